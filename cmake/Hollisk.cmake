@@ -1,0 +1,63 @@
+# Build conventions shared by every kit, tool, test and benchmark.
+
+set(HOLLISK_WARNINGS -Wall -Wextra)
+
+if(HOLLISK_ASAN AND HOLLISK_TSAN)
+	message(FATAL_ERROR "HOLLISK_ASAN and HOLLISK_TSAN cannot be combined")
+endif()
+if(HOLLISK_ASAN)
+	add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+		-fno-sanitize-recover=undefined)
+	add_link_options(-fsanitize=address,undefined)
+	add_compile_definitions(HOLLISK_SANITIZED=1)
+endif()
+if(HOLLISK_TSAN)
+	add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+	add_link_options(-fsanitize=thread)
+	add_compile_definitions(HOLLISK_SANITIZED=1)
+endif()
+
+# hollisk_kit(<name> SOURCES ... [DEPENDS kit...] [LIBS lib...])
+# A kit is the library hollisk_<name>; its folder is its public include directory,
+# so code reads #include <Message.h>.
+function(hollisk_kit name)
+	cmake_parse_arguments(K "" "" "SOURCES;DEPENDS;LIBS" ${ARGN})
+	add_library(hollisk_${name} STATIC ${K_SOURCES})
+	target_include_directories(hollisk_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+	target_compile_options(hollisk_${name} PRIVATE ${HOLLISK_WARNINGS})
+	set_target_properties(hollisk_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+	foreach(dep ${K_DEPENDS})
+		target_link_libraries(hollisk_${name} PUBLIC hollisk_${dep})
+	endforeach()
+	if(K_LIBS)
+		target_link_libraries(hollisk_${name} PUBLIC ${K_LIBS})
+	endif()
+endfunction()
+
+# hollisk_test(<name> LABELS label... SOURCES ... LIBS ...)
+# One GoogleTest executable; every case becomes a ctest test carrying the labels.
+function(hollisk_test name)
+	cmake_parse_arguments(T "" "TIMEOUT" "LABELS;SOURCES;LIBS" ${ARGN})
+	add_executable(${name} ${T_SOURCES})
+	target_compile_options(${name} PRIVATE ${HOLLISK_WARNINGS})
+	target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+	if(NOT T_TIMEOUT)
+		set(T_TIMEOUT 120)
+	endif()
+	gtest_discover_tests(${name}
+		PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
+		DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# hollisk_bench(<name> SOURCES ... LIBS ...)
+function(hollisk_bench name)
+	cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+	find_package(benchmark QUIET)
+	if(NOT benchmark_FOUND)
+		return()
+	endif()
+	add_executable(${name} ${B_SOURCES})
+	target_compile_options(${name} PRIVATE ${HOLLISK_WARNINGS})
+	target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
+	set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()

@@ -1,0 +1,43 @@
+// Type codes of typed data: message fields and attributes.
+#pragma once
+
+#include <SupportDefs.h>
+
+enum : type_code {
+	B_ANY_TYPE = FourCC("ANYT"),
+	B_BOOL_TYPE = FourCC("BOOL"),
+	B_CHAR_TYPE = FourCC("CHAR"),
+	B_COLOR_8_BIT_TYPE = FourCC("CLRB"),
+	B_DOUBLE_TYPE = FourCC("DBLE"),
+	B_FLOAT_TYPE = FourCC("FLOT"),
+	B_GRAYSCALE_8_BIT_TYPE = FourCC("GRYB"),
+	B_INT8_TYPE = FourCC("BYTE"),
+	B_INT16_TYPE = FourCC("SHRT"),
+	B_INT32_TYPE = FourCC("LONG"),
+	B_INT64_TYPE = FourCC("LLNG"),
+	B_UINT8_TYPE = FourCC("UBYT"),
+	B_UINT16_TYPE = FourCC("USHT"),
+	B_UINT32_TYPE = FourCC("ULNG"),
+	B_UINT64_TYPE = FourCC("ULLG"),
+	B_MESSAGE_TYPE = FourCC("MSGG"),
+	B_MESSENGER_TYPE = FourCC("MSNG"),
+	B_MIME_TYPE = FourCC("MIME"),
+	B_MIME_STRING_TYPE = FourCC("MIMS"),
+	B_MONOCHROME_1_BIT_TYPE = FourCC("MNOB"),
+	B_OBJECT_TYPE = FourCC("OPTR"),
+	B_OFF_T_TYPE = FourCC("OFFT"),
+	B_PATTERN_TYPE = FourCC("PATN"),
+	B_POINTER_TYPE = FourCC("PNTR"),
+	B_POINT_TYPE = FourCC("BPNT"),
+	B_RAW_TYPE = FourCC("RAWT"),
+	B_RECT_TYPE = FourCC("RECT"),
+	B_REF_TYPE = FourCC("RREF"),
+	B_NODE_REF_TYPE = FourCC("NREF"),
+	B_RGB_32_BIT_TYPE = FourCC("RGBB"),
+	B_RGB_COLOR_TYPE = FourCC("RGBC"),
+	B_SIZE_T_TYPE = FourCC("SIZT"),
+	B_SSIZE_T_TYPE = FourCC("SSZT"),
+	B_STRING_TYPE = FourCC("CSTR"),
+	B_TIME_TYPE = FourCC("TIME"),
+	B_VECTOR_ICON_TYPE = FourCC("VICN"),
+};
