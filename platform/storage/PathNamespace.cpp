@@ -1,0 +1,349 @@
+// The path namespace and the volume table: one lazily built state behind one
+// lock, rebuilt only by ResetStorageForTesting.
+
+#include "StoragePrivate.h"
+
+#include "MountTable.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+#ifndef RAMFS_MAGIC
+#define RAMFS_MAGIC 0x858458f6
+#endif
+
+struct StorageState {
+	std::mutex lock;
+	bool built = false;
+	std::string bootHost;
+	std::vector<std::unique_ptr<VolumeInfo>> roster;
+	std::map<std::string, std::unique_ptr<VolumeInfo>> implicit;	// by mount point
+	dev_t nextImplicit = kImplicitDeviceBase;
+	// Tables replaced by a reset: callers may still hold their pointers.
+	std::vector<std::unique_ptr<VolumeInfo>> retired;
+	MountTable mounts;
+};
+
+StorageState&
+State()
+{
+	static StorageState* state = new StorageState;	// never destroyed: used at exit
+	return *state;
+}
+
+bool
+IsInside(std::string_view path, std::string_view root)
+{
+	if (root == "/")
+		return !path.empty() && path[0] == '/';
+	return path.size() >= root.size() && path.compare(0, root.size(), root) == 0
+		&& (path.size() == root.size() || path[root.size()] == '/');
+}
+
+std::string
+CurrentFolder()
+{
+	char buffer[4096];
+	if (getcwd(buffer, sizeof(buffer)) == nullptr)
+		return "/";
+	return buffer;
+}
+
+std::string
+MakeAbsolute(std::string path)
+{
+	if (!path.empty() && path[0] == '/')
+		return path;
+	return CurrentFolder() + "/" + path;
+}
+
+// mkdir -p; failures show up later when the folder is used.
+void
+MakeFolders(const std::string& path)
+{
+	for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+		std::string part = path.substr(0, slash);
+		if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
+			return;
+		if (slash == std::string::npos)
+			return;
+	}
+}
+
+std::string
+Canonical(const std::string& path)
+{
+	char* real = realpath(path.c_str(), nullptr);
+	if (real == nullptr)
+		return path;
+	std::string result = real;
+	free(real);
+	return result;
+}
+
+std::string
+DefaultBootFolder()
+{
+	const char* boot = getenv("HOLLISK_BOOT");
+	if (boot != nullptr && boot[0] != '\0')
+		return MakeAbsolute(boot);
+	std::string data;
+	const char* xdg = getenv("XDG_DATA_HOME");
+	if (xdg != nullptr && xdg[0] == '/')
+		data = xdg;
+	else {
+		const char* home = getenv("HOME");
+		data = std::string(home != nullptr && home[0] == '/' ? home : "/tmp")
+			+ "/.local/share";
+	}
+	return data + "/hollisk/boot";
+}
+
+bool
+LiesInMemory(const std::string& path)
+{
+	struct statfs info;
+	if (statfs(path.c_str(), &info) != 0)
+		return false;
+	return info.f_type == TMPFS_MAGIC || uint32(info.f_type) == uint32(RAMFS_MAGIC);
+}
+
+std::unique_ptr<VolumeInfo>
+MakeVolume(StorageState& state, dev_t device, const std::string& hostRoot,
+	const struct stat& st, bool roster)
+{
+	auto volume = std::make_unique<VolumeInfo>();
+	volume->device = device;
+	volume->hostRoot = hostRoot;
+	volume->rootInode = st.st_ino;
+	volume->hostDevice = st.st_dev;
+	volume->persistent = !LiesInMemory(hostRoot);
+	volume->knowsQuery = roster;
+	if (device == kBootDevice)
+		volume->platformRoot = "/boot";
+	else if (IsInside(hostRoot, state.bootHost))
+		volume->platformRoot = "/boot" + hostRoot.substr(state.bootHost.size());
+	else
+		volume->platformRoot = hostRoot;
+	size_t slash = volume->platformRoot.rfind('/');
+	volume->name = volume->platformRoot == "/"
+		? "/" : volume->platformRoot.substr(slash + 1);
+	if (const MountEntry* mount = state.mounts.MountFor(hostRoot)) {
+		volume->hostSource = mount->source;
+		volume->hostFsType = mount->fsType;
+	}
+	return volume;
+}
+
+void
+Build(StorageState& state)
+{
+	if (state.built)
+		return;
+	state.built = true;
+	state.mounts.Refresh();
+
+	std::string boot = DefaultBootFolder();
+	MakeFolders(boot);
+	state.bootHost = Canonical(boot);
+	struct stat st;
+	if (stat(state.bootHost.c_str(), &st) != 0) {
+		fprintf(stderr, "hollisk: cannot use the boot folder %s: %s\n",
+			state.bootHost.c_str(), StatusText(StatusFromErrno(errno)));
+		st = {};
+	}
+	state.roster.push_back(MakeVolume(state, kBootDevice, state.bootHost, st, true));
+
+	const char* list = getenv("HOLLISK_VOLUMES");
+	std::string_view rest = list != nullptr ? list : "";
+	while (!rest.empty()) {
+		size_t colon = rest.find(':');
+		std::string item(rest.substr(0, colon));
+		rest = colon == std::string_view::npos ? "" : rest.substr(colon + 1);
+		if (item.empty())
+			continue;
+		std::string root = Canonical(MakeAbsolute(item));
+		if (stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+			fprintf(stderr, "hollisk: volume %s refused: not a folder\n", item.c_str());
+			continue;
+		}
+		const VolumeInfo* clash = nullptr;
+		for (const auto& other : state.roster) {
+			if (IsInside(root, other->hostRoot) || IsInside(other->hostRoot, root)) {
+				clash = other.get();
+				break;
+			}
+		}
+		if (clash != nullptr) {
+			fprintf(stderr, "hollisk: volume %s refused: %s the volume at %s\n",
+				item.c_str(), root == clash->hostRoot ? "the same folder as"
+					: "it nests with", clash->platformRoot.c_str());
+			continue;
+		}
+		dev_t device = dev_t(state.roster.size() + 1);
+		state.roster.push_back(MakeVolume(state, device, root, st, true));
+	}
+}
+
+const VolumeInfo*
+RosterVolumeFor(StorageState& state, std::string_view hostPath)
+{
+	for (const auto& volume : state.roster) {
+		if (IsInside(hostPath, volume->hostRoot))
+			return volume.get();
+	}
+	return nullptr;
+}
+
+const VolumeInfo*
+ImplicitVolumeFor(StorageState& state, std::string_view hostPath)
+{
+	state.mounts.RefreshIfOld();
+	const MountEntry* mount = state.mounts.MountFor(hostPath);
+	std::string root = mount != nullptr ? mount->mountPoint : std::string("/");
+	auto found = state.implicit.find(root);
+	if (found != state.implicit.end())
+		return found->second.get();
+	struct stat st;
+	if (stat(root.c_str(), &st) != 0)
+		st = {};
+	auto volume = MakeVolume(state, state.nextImplicit++, root, st, false);
+	const VolumeInfo* result = volume.get();
+	state.implicit.emplace(root, std::move(volume));
+	return result;
+}
+
+}	// namespace
+
+
+std::string
+BootHostRoot()
+{
+	StorageState& state = State();
+	std::lock_guard guard(state.lock);
+	Build(state);
+	return state.bootHost;
+}
+
+
+std::string
+HostPath(std::string_view platformPath)
+{
+	if (!IsInside(platformPath, "/boot"))
+		return std::string(platformPath);
+	return BootHostRoot() + std::string(platformPath.substr(5));
+}
+
+
+std::string
+PlatformPath(std::string_view hostPath)
+{
+	std::string boot = BootHostRoot();
+	if (!IsInside(hostPath, boot))
+		return std::string(hostPath);
+	return "/boot" + std::string(hostPath.substr(boot.size()));
+}
+
+
+void
+ResetStorageForTesting()
+{
+	StorageState& state = State();
+	{
+		std::lock_guard guard(state.lock);
+		for (auto& volume : state.roster)
+			state.retired.push_back(std::move(volume));
+		for (auto& [root, volume] : state.implicit)
+			state.retired.push_back(std::move(volume));
+		state.roster.clear();
+		state.implicit.clear();
+		state.nextImplicit = kImplicitDeviceBase;
+		state.built = false;
+		Build(state);
+	}
+	FolderMap::Default().Clear();
+}
+
+
+const VolumeInfo*
+VolumeByDevice(dev_t device)
+{
+	StorageState& state = State();
+	std::lock_guard guard(state.lock);
+	Build(state);
+	for (const auto& volume : state.roster) {
+		if (volume->device == device)
+			return volume.get();
+	}
+	for (const auto& [root, volume] : state.implicit) {
+		if (volume->device == device)
+			return volume.get();
+	}
+	return nullptr;
+}
+
+
+const VolumeInfo*
+VolumeForHostPath(std::string_view hostPath)
+{
+	if (hostPath.empty() || hostPath[0] != '/')
+		return nullptr;
+	StorageState& state = State();
+	std::lock_guard guard(state.lock);
+	Build(state);
+	if (const VolumeInfo* volume = RosterVolumeFor(state, hostPath))
+		return volume;
+	return ImplicitVolumeFor(state, hostPath);
+}
+
+
+const VolumeInfo*
+VolumeForHostNode(std::string_view hostPath, dev_t hostDevice)
+{
+	if (hostPath.empty() || hostPath[0] != '/')
+		return nullptr;
+	StorageState& state = State();
+	std::lock_guard guard(state.lock);
+	Build(state);
+	const VolumeInfo* volume = RosterVolumeFor(state, hostPath);
+	if (volume != nullptr && volume->hostDevice == hostDevice)
+		return volume;
+	return ImplicitVolumeFor(state, hostPath);
+}
+
+
+std::vector<VolumeInfo>
+RosterVolumes()
+{
+	StorageState& state = State();
+	std::lock_guard guard(state.lock);
+	Build(state);
+	std::vector<VolumeInfo> result;
+	for (const auto& volume : state.roster)
+		result.push_back(*volume);
+	return result;
+}
+
+
+std::vector<VolumeInfo>
+QueryVolumes()
+{
+	std::vector<VolumeInfo> result = RosterVolumes();
+	std::erase_if(result, [](const VolumeInfo& volume) { return !volume.knowsQuery; });
+	return result;
+}
+
+}	// namespace platform
