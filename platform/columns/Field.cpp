@@ -1,0 +1,4 @@
+#include <Field.h>
+
+
+BField::~BField() = default;
