@@ -1,0 +1,140 @@
+// Drawing icons with QImage, QPainter and QSvgRenderer.
+
+#include "IconRendererPrivate.h"
+
+#include <QByteArray>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSvgRenderer>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace platform {
+
+namespace {
+
+QImage
+Canvas(uint32 side)
+{
+	QImage image(static_cast<int>(side), static_cast<int>(side),
+		QImage::Format_ARGB32_Premultiplied);
+	image.fill(Qt::transparent);
+	return image;
+}
+
+
+// The fitted square of a picture of the given aspect within size x size.
+QRectF
+FittedRect(QSizeF natural, uint32 size)
+{
+	double side = size;
+	if (natural.width() <= 0 || natural.height() <= 0)
+		return QRectF(0, 0, side, side);
+	double scale = std::min(side / natural.width(), side / natural.height());
+	double width = natural.width() * scale;
+	double height = natural.height() * scale;
+	return QRectF((side - width) / 2, (side - height) / 2, width, height);
+}
+
+
+QImage
+Render(QSvgRenderer& renderer, uint32 size)
+{
+	if (!renderer.isValid())
+		return QImage();
+	QImage image = Canvas(size);
+	QPainter painter(&image);
+	painter.setRenderHint(QPainter::Antialiasing);
+	renderer.render(&painter, FittedRect(renderer.viewBoxF().size(), size));
+	painter.end();
+	return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+
+bool
+LooksLikeSvg(const unsigned char* bytes, size_t length)
+{
+	if (length >= 2 && bytes[0] == 0x1f && bytes[1] == 0x8b)
+		return true;
+	size_t i = 0;
+	if (length >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
+		i = 3;
+	while (i < length && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\n'
+			|| bytes[i] == '\r'))
+		i++;
+	return i < length && bytes[i] == '<';
+}
+
+}	// namespace
+
+
+QImage
+IconRenderer::RenderSvg(const void* data, size_t length, uint32 size)
+{
+	if (size == 0 || data == nullptr || length == 0 || length > size_t(INT32_MAX))
+		return QImage();
+	const unsigned char* bytes = static_cast<const unsigned char*>(data);
+	if (!LooksLikeSvg(bytes, length))
+		return QImage();
+	QSvgRenderer renderer(QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(length)));
+	return Render(renderer, size);
+}
+
+
+QImage
+IconRenderer::LoadFile(const std::string& hostPath, uint32 size)
+{
+	if (size == 0 || hostPath.empty())
+		return QImage();
+	QString path = QString::fromStdString(hostPath);
+	if (path.endsWith(QLatin1String(".svg")) || path.endsWith(QLatin1String(".svgz"))) {
+		QSvgRenderer renderer(path);
+		return Render(renderer, size);
+	}
+
+	QImage picture(path);
+	if (picture.isNull())
+		return QImage();
+	QImage image = Canvas(size);
+	QPainter painter(&image);
+	painter.setRenderHint(QPainter::SmoothPixmapTransform);
+	painter.drawImage(FittedRect(picture.size(), size), picture);
+	painter.end();
+	return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+
+QImage
+IconRenderer::GenericIcon(uint32 size)
+{
+	if (size == 0)
+		return QImage();
+	QImage image = Canvas(size);
+	QPainter painter(&image);
+	painter.setRenderHint(QPainter::Antialiasing);
+	// Drawn on a 16-unit grid and scaled, so every size shows the same sheet.
+	painter.scale(size / 16.0, size / 16.0);
+
+	QPainterPath sheet;
+	sheet.moveTo(3, 1);
+	sheet.lineTo(10, 1);
+	sheet.lineTo(13, 4);
+	sheet.lineTo(13, 15);
+	sheet.lineTo(3, 15);
+	sheet.closeSubpath();
+	painter.setPen(QPen(QColor(0x55, 0x57, 0x53), 1.0));
+	painter.setBrush(QColor(0xf6, 0xf5, 0xf4));
+	painter.drawPath(sheet);
+
+	QPainterPath corner;
+	corner.moveTo(10, 1);
+	corner.lineTo(10, 4);
+	corner.lineTo(13, 4);
+	painter.setBrush(QColor(0xd3, 0xd7, 0xcf));
+	painter.drawPath(corner);
+	painter.end();
+	return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+}	// namespace platform
