@@ -106,14 +106,15 @@ protected:
 	// expands); false passes the key on.
 	virtual bool HorizontalKey(int32 index, bool right);
 
-	// For subclasses that keep their own full list: the shown list itself.
-	std::vector<BListItem*>& ShownItems() { return fList; }
-	// Call after the shown list changed behind the list's back.
-	void ItemsChanged();
+	// The shown list, for subclasses that keep a full list of their own:
+	// both keep the bookkeeping (frames, anchor, scroll bars, redrawing).
+	void InsertShown(int32 index, BListItem* const* items, int32 count);
+	// Deselects what it removes; true when that changed the selection (the
+	// caller then calls NotifySelectionChanged).
+	bool RemoveShown(int32 index, int32 count);
 	void UpdateItem(BListItem* item);
-	// Sends the selection message and calls SelectionChanged.
+	// Calls SelectionChanged and sends the selection message.
 	void NotifySelectionChanged();
-	bool DeselectHidden(int32 from, int32 to);
 
 private:
 	float Top(int32 index) const;

@@ -1,0 +1,31 @@
+// The process's QGuiApplication: Qt needs it on the main thread before any
+// thread measures or draws text.
+#pragma once
+
+#include <SupportDefs.h>
+
+namespace platform {
+
+enum class GuiMode {
+	// Use the display when there is one, else Qt's offscreen platform:
+	// tests and tools, where nothing needs to be seen.
+	kOffscreenIfNoDisplay,
+	// The real application: with no display and no QT_QPA_PLATFORM, print a
+	// clear message and exit with status 1 instead of letting Qt abort.
+	kNeedsDisplay,
+};
+
+// On the main thread, before other threads start drawing. Creates the
+// application once (later calls return at once), turns quit-on-last-window-
+// closed off and loads the kit's fonts. B_OK, or B_ERROR when called off the
+// main thread with no application yet.
+// create makes the application object when there is none yet (the display
+// server makes a QApplication); null: a plain QGuiApplication.
+typedef void (*GuiApplicationFactory)(int& argc, char** argv);
+status_t EnsureGuiApplication(GuiMode mode = GuiMode::kOffscreenIfNoDisplay,
+	GuiApplicationFactory create = nullptr);
+
+// True when a QGuiApplication exists.
+bool HasGuiApplication();
+
+}	// namespace platform

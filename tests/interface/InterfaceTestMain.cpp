@@ -1,0 +1,32 @@
+// Test main for everything that draws or measures text: Qt needs its
+// application on the main thread before any test thread does either.
+#include <GuiApplicationPrivate.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+int
+main(int argc, char** argv)
+{
+	setenv("QT_QPA_PLATFORM", "offscreen", 1);
+	char runtime[] = "/tmp/hollisk-test-runtime-XXXXXX";
+	bool madeRuntime = mkdtemp(runtime) != nullptr;
+	if (madeRuntime)
+		setenv("XDG_RUNTIME_DIR", runtime, 1);
+
+	if (platform::EnsureGuiApplication() != B_OK)
+		return 1;
+	testing::InitGoogleTest(&argc, argv);
+	int result = RUN_ALL_TESTS();
+
+	if (madeRuntime) {
+		std::error_code ignored;
+		std::filesystem::remove_all(runtime, ignored);
+	}
+	return result;
+}
