@@ -18,7 +18,7 @@ namespace {
 // title must travel before it moves.
 const float kEdgeReach = 3;
 const float kDragThreshold = 4;
-const uint32 kMsgToggleColumn = 'clTg';
+const uint32 kMsgToggleColumn = FourCC("clTg");
 
 int32
 CurrentInt32(const BView* view, const char* name, int32 fallback)

@@ -1,5 +1,6 @@
 #include "RowAreaViewPrivate.h"
 
+#include <AppDefs.h>
 #include <Column.h>
 #include <ColumnListView.h>
 #include <Field.h>
