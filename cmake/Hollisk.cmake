@@ -1,6 +1,7 @@
 # Build conventions shared by every kit, tool, test and benchmark.
 
-set(HOLLISK_WARNINGS -Wall -Wextra)
+# Four-character literals ('qw02') are the platform's message and type codes.
+set(HOLLISK_WARNINGS -Wall -Wextra -Wno-multichar)
 
 if(HOLLISK_ASAN AND HOLLISK_TSAN)
 	message(FATAL_ERROR "HOLLISK_ASAN and HOLLISK_TSAN cannot be combined")
