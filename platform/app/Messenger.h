@@ -25,7 +25,7 @@ class BMessage;
 
 class BMessenger {
 public:
-	BMessenger();
+	BMessenger() = default;
 	// Valid when the running application has that signature: one
 	// application runs per process here, so team is ignored.
 	BMessenger(const char* signature, team_id team = -1, status_t* result = nullptr);
