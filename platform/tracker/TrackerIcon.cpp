@@ -1,0 +1,145 @@
+// Icons of entries: the entry's own SVG, the theme's type icon, the sheet.
+
+#include "TrackerIcon.h"
+
+#include "IconRendererPrivate.h"
+#include "IconThemePrivate.h"
+
+#include <Bitmap.h>
+#include <Entry.h>
+#include <StoragePrivate.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include <sys/stat.h>
+
+namespace {
+
+const char* const kIconAttribute = "BEOS:V:STD_ICON";
+const char* const kTypeAttribute = "BEOS:TYPE";
+
+
+std::unique_ptr<BBitmap>
+BitmapFrom(const QImage& image, uint32 size)
+{
+	auto bitmap = std::make_unique<BBitmap>(BRect(0, 0, size - 1, size - 1), B_RGBA32);
+	if (bitmap->InitCheck() != B_OK)
+		return nullptr;
+	QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+	if (pixels.width() != int(size) || pixels.height() != int(size))
+		return nullptr;
+	// Both sides are B, G, R, A bytes with straight alpha: rows copy as they are.
+	size_t rowBytes = size_t(size) * 4;
+	if (bitmap->BytesPerRow() < int32(rowBytes)
+			|| bitmap->BitsLength() < bitmap->BytesPerRow() * int32(size))
+		return nullptr;
+	uint8* bits = static_cast<uint8*>(bitmap->Bits());
+	for (uint32 y = 0; y < size; y++)
+		memcpy(bits + size_t(y) * bitmap->BytesPerRow(), pixels.constScanLine(int(y)), rowBytes);
+	return bitmap;
+}
+
+
+// Bitmaps drawn from theme files (and the sheet, under the empty path) are
+// shared by every entry showing them, for the process's life.
+class SharedIcons {
+public:
+	static SharedIcons& Default()
+	{
+		// Never destroyed: icons handed out stay valid while the process exits.
+		static SharedIcons* icons = new SharedIcons;
+		return *icons;
+	}
+
+	BBitmap* Get(const std::string& themeFile, uint32 size)
+	{
+		std::pair<std::string, uint32> key(themeFile, size);
+		{
+			std::lock_guard<std::mutex> guard(fLock);
+			auto found = fBitmaps.find(key);
+			if (found != fBitmaps.end())
+				return found->second.get();
+		}
+		// Drawn outside the lock; two threads may draw the same icon at
+		// once, the first stored wins and the other copy is dropped.
+		QImage image;
+		if (!themeFile.empty())
+			image = platform::IconRenderer::LoadFile(themeFile, size);
+		if (image.isNull())
+			image = platform::IconRenderer::GenericIcon(size);
+		std::unique_ptr<BBitmap> bitmap = BitmapFrom(image, size);
+		if (bitmap == nullptr)
+			return nullptr;
+		std::lock_guard<std::mutex> guard(fLock);
+		auto [slot, inserted] = fBitmaps.emplace(std::move(key), std::move(bitmap));
+		return slot->second.get();
+	}
+
+private:
+	std::mutex fLock;
+	std::map<std::pair<std::string, uint32>, std::unique_ptr<BBitmap>> fBitmaps;
+};
+
+
+// An entry's own icon belongs to this thread until its next call.
+thread_local std::unique_ptr<BBitmap> tOwnIcon;
+
+
+std::string
+TypeOf(const std::string& hostPath)
+{
+	std::string type;
+	if (platform::ReadAttrData({hostPath, true}, kTypeAttribute, &type) != B_OK)
+		return std::string();
+	size_t nul = type.find('\0');
+	if (nul != std::string::npos)
+		type.resize(nul);
+	return type;
+}
+
+}	// namespace
+
+
+BBitmap*
+Z::Tracker::GetTrackerIcon(const BEntry& entry, uint32 size)
+{
+	if (size == 0 || size > kMaxTrackerIconSize)
+		return nullptr;
+	SharedIcons& shared = SharedIcons::Default();
+	if (entry.InitCheck() != B_OK)
+		return shared.Get(std::string(), size);
+
+	// Attributes, types and content are the target's: a link shows what it
+	// points to, and a dangling one the sheet.
+	const std::string& hostPath = entry.HostPathForPlatform();
+	struct stat info;
+	if (stat(hostPath.c_str(), &info) != 0)
+		return shared.Get(std::string(), size);
+
+	std::string svg;
+	if (platform::ReadAttrData({hostPath, true}, kIconAttribute, &svg) == B_OK) {
+		QImage image = platform::IconRenderer::RenderSvg(svg.data(), svg.size(), size);
+		if (!image.isNull()) {
+			std::unique_ptr<BBitmap> bitmap = BitmapFrom(image, size);
+			if (bitmap != nullptr) {
+				tOwnIcon = std::move(bitmap);
+				return tOwnIcon.get();
+			}
+		}
+	}
+
+	std::vector<std::string> names;
+	if (S_ISDIR(info.st_mode)) {
+		names = platform::IconTheme::FolderNames();
+	} else {
+		std::string type = TypeOf(hostPath);
+		names = type.empty() ? platform::IconTheme::NamesForFile(hostPath)
+			: platform::IconTheme::NamesForType(type);
+	}
+	return shared.Get(platform::IconTheme::Default().Find(names, size), size);
+}

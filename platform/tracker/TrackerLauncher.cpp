@@ -1,0 +1,241 @@
+// Launching entries and the file manager's signature on the host desktop.
+
+#include "TrackerLauncherPrivate.h"
+
+#include "DesktopEntryPrivate.h"
+#include "SpawnProgramPrivate.h"
+
+#include <Errors.h>
+#include <Message.h>
+#include <StoragePrivate.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::string
+Opener()
+{
+	const char* opener = getenv("HOLLISK_OPENER");
+	return opener != nullptr && opener[0] != '\0' ? opener : "xdg-open";
+}
+
+
+bool
+EndsWith(const std::string& text, const char* suffix)
+{
+	size_t length = strlen(suffix);
+	return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
+}
+
+
+// The host paths of the message's "refs", each of which must name an
+// existing entry (a link counts, whatever it points to).
+status_t
+HostPathsOfRefs(const BMessage* message, std::vector<std::string>* paths)
+{
+	paths->clear();
+	if (message == nullptr)
+		return B_OK;
+	entry_ref ref;
+	for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) {
+		std::string path;
+		status_t status = HostPathForRef(ref, &path);
+		if (status != B_OK)
+			return B_ENTRY_NOT_FOUND;
+		struct stat info;
+		if (lstat(path.c_str(), &info) != 0)
+			return B_ENTRY_NOT_FOUND;
+		paths->push_back(std::move(path));
+	}
+	return B_OK;
+}
+
+
+std::vector<std::string>
+Arguments(int argc, const char* const* args)
+{
+	std::vector<std::string> arguments;
+	for (int i = 0; args != nullptr && i < argc; i++) {
+		if (args[i] != nullptr)
+			arguments.emplace_back(args[i]);
+	}
+	return arguments;
+}
+
+
+status_t
+Start(const std::vector<ArgumentVector>& commands, const std::string& workingDirectory,
+	team_id* team)
+{
+	bool first = true;
+	for (const ArgumentVector& command : commands) {
+		pid_t pid = -1;
+		status_t status = SpawnProgram(command, workingDirectory, &pid);
+		if (status != B_OK)
+			return status;
+		if (first && team != nullptr)
+			*team = team_id(pid);
+		first = false;
+	}
+	return B_OK;
+}
+
+
+// The file manager's part: every path opened on its own.
+status_t
+OpenEach(const std::vector<std::string>& paths, team_id* team)
+{
+	std::vector<ArgumentVector> commands;
+	std::string opener = Opener();
+	for (const std::string& path : paths)
+		commands.push_back({opener, path});
+	return Start(commands, std::string(), team);
+}
+
+
+status_t
+RunDesktopEntry(const std::string& hostPath, const std::vector<std::string>& files,
+	team_id* team)
+{
+	DesktopEntry entry;
+	status_t status = entry.SetToFile(hostPath);
+	if (status == B_BAD_DATA)
+		return B_LAUNCH_FAILED_EXECUTABLE;
+	if (status != B_OK)
+		return status;
+
+	std::string type = entry.Value("Type");
+	if (type == "Link") {
+		std::string url = entry.Value("URL");
+		if (url.empty())
+			return B_LAUNCH_FAILED_EXECUTABLE;
+		return Start({{Opener(), url}}, std::string(), team);
+	}
+	if (!type.empty() && type != "Application")
+		return B_LAUNCH_FAILED_EXECUTABLE;
+
+	std::vector<ArgumentVector> commands;
+	if (entry.Commands(files, &commands) != B_OK)
+		return B_LAUNCH_FAILED_EXECUTABLE;
+	return Start(commands, entry.Value("Path"), team);
+}
+
+}	// namespace
+
+
+status_t
+TrackerLauncher::Launch(const char* signature, const BMessage* message, team_id* team)
+{
+	std::vector<std::string> paths;
+	status_t status = HostPathsOfRefs(message, &paths);
+	if (status != B_OK)
+		return status;
+	return LaunchBySignature(signature, paths, team);
+}
+
+
+status_t
+TrackerLauncher::Launch(const entry_ref* ref, const BMessage* message, team_id* team)
+{
+	std::vector<std::string> paths;
+	status_t status = HostPathsOfRefs(message, &paths);
+	if (status != B_OK)
+		return status;
+	return LaunchEntry(ref, paths, team);
+}
+
+
+status_t
+TrackerLauncher::Launch(const char* signature, int argc, const char* const* args,
+	team_id* team)
+{
+	return LaunchBySignature(signature, Arguments(argc, args), team);
+}
+
+
+status_t
+TrackerLauncher::Launch(const entry_ref* ref, int argc, const char* const* args,
+	team_id* team)
+{
+	return LaunchEntry(ref, Arguments(argc, args), team);
+}
+
+
+status_t
+TrackerLauncher::LaunchBySignature(const char* signature,
+	const std::vector<std::string>& arguments, team_id* team)
+{
+	if (signature == nullptr || signature[0] == '\0')
+		return B_BAD_VALUE;
+	// MIME types compare without regard to case.
+	if (strcasecmp(signature, kFileManagerSignature) == 0)
+		return OpenEach(arguments, team);
+	return B_LAUNCH_FAILED_APP_NOT_FOUND;
+}
+
+
+status_t
+TrackerLauncher::LaunchEntry(const entry_ref* ref, const std::vector<std::string>& arguments,
+	team_id* team)
+{
+	if (ref == nullptr || ref->name == nullptr)
+		return B_BAD_VALUE;
+	std::string hostPath;
+	if (HostPathForRef(*ref, &hostPath) != B_OK)
+		return B_ENTRY_NOT_FOUND;
+	if (PlatformPath(hostPath) == kFileManagerPath)
+		return OpenEach(arguments, team);
+
+	struct stat info;
+	if (lstat(hostPath.c_str(), &info) != 0)
+		return B_ENTRY_NOT_FOUND;
+	if (S_ISLNK(info.st_mode) && stat(hostPath.c_str(), &info) != 0)
+		return B_LAUNCH_FAILED_NO_RESOLVE_LINK;
+
+	if (S_ISREG(info.st_mode)) {
+		// A desktop entry is often marked executable too: it is still read,
+		// not run.
+		if (EndsWith(hostPath, ".desktop"))
+			return RunDesktopEntry(hostPath, arguments, team);
+		if (access(hostPath.c_str(), X_OK) == 0) {
+			ArgumentVector command{hostPath};
+			command.insert(command.end(), arguments.begin(), arguments.end());
+			return Start({command}, std::string(), team);
+		}
+	}
+	return Start({{Opener(), hostPath}}, std::string(), team);
+}
+
+
+void
+InstallTrackerLauncher()
+{
+	// Never destroyed: the roster may launch while the process exits.
+	static TrackerLauncher* launcher = new TrackerLauncher;
+	SetLauncher(launcher);
+}
+
+}	// namespace platform
+
+
+// Referenced by the kit's link options, so the registration below is linked
+// into every program that links the kit, whether it calls the kit or not.
+extern "C" {
+int hollisk_tracker_launcher_anchor = 0;
+}
+
+namespace {
+
+struct Registration {
+	Registration() { platform::InstallTrackerLauncher(); }
+} sRegistration;
+
+}	// namespace

@@ -1,0 +1,152 @@
+// Finding theme icons by hand: names for types, the nearest size, and
+// names that try to leave the theme.
+
+#include "IconRendererPrivate.h"
+#include "IconThemePrivate.h"
+#include "RecordedRuns.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+using platform::IconRenderer;
+using platform::IconTheme;
+
+namespace {
+
+bool
+Contains(const std::vector<std::string>& names, const std::string& name)
+{
+	return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}	// namespace
+
+
+TEST(IconTheme, TypeNamesGoFromOwnToGeneric)
+{
+	std::vector<std::string> names = IconTheme::NamesForType("text/plain");
+	ASSERT_FALSE(names.empty());
+	EXPECT_EQ(names[0], "text-plain");
+	EXPECT_TRUE(Contains(names, "text-x-generic"));
+
+	// C sources derive from text/plain: its names come after their own.
+	names = IconTheme::NamesForType("text/x-csrc");
+	ASSERT_FALSE(names.empty());
+	EXPECT_EQ(names[0], "text-x-csrc");
+	EXPECT_TRUE(Contains(names, "text-x-generic"));
+}
+
+
+TEST(IconTheme, TypesTheHostDoesNotKnowGetConventionalNames)
+{
+	EXPECT_EQ(IconTheme::NamesForType("application/x-vnd.Be-query"),
+		(std::vector<std::string>{"application-x-vnd.be-query", "application-x-generic"}));
+	EXPECT_EQ(IconTheme::NamesForType("weird"), (std::vector<std::string>{"weird"}));
+	EXPECT_TRUE(IconTheme::NamesForType("").empty());
+}
+
+
+TEST(IconTheme, HostThemeHasTheIconsTheKitRelieson)
+{
+	// adwaita-icon-theme and hicolor-icon-theme are part of the set-up.
+	for (const char* type : {"text/plain", "image/png", "application/x-executable"}) {
+		std::string path = IconTheme::Default().Find(IconTheme::NamesForType(type), 16);
+		EXPECT_FALSE(path.empty()) << type;
+		EXPECT_FALSE(IconRenderer::LoadFile(path, 16).isNull()) << path;
+	}
+	EXPECT_FALSE(IconTheme::Default().Find(IconTheme::FolderNames(), 16).empty());
+}
+
+
+struct SizeCase {
+	uint32 size;
+	const char* folder;
+};
+
+class ThemeSizes : public testing::TestWithParam<SizeCase> {
+protected:
+	void SetUp() override
+	{
+		for (const char* folder : {"16x16", "32x32", "48x48", "16x16@2"}) {
+			fs::path places = fIcons.Path() / "Adwaita" / folder / "places";
+			fs::create_directories(places);
+			std::ofstream(places / "folder.png") << "png";
+		}
+		fs::create_directories(fIcons.Path() / "Adwaita/scalable/places");
+		std::ofstream(fIcons.Path() / "Adwaita/scalable/places/folder.svg") << "svg";
+	}
+
+	TemporaryFolder fIcons;
+};
+
+TEST_P(ThemeSizes, NearestLargerSizeWinsThenSmaller)
+{
+	IconTheme theme({fIcons.Path().string()});
+	EXPECT_EQ(theme.Find({"folder"}, GetParam().size),
+		(fIcons.Path() / "Adwaita" / GetParam().folder / "places/folder.png").string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ThemeSizes, testing::Values(
+	SizeCase{16, "16x16"}, SizeCase{8, "16x16"}, SizeCase{20, "32x32"},
+	SizeCase{32, "32x32"}, SizeCase{64, "48x48"}));
+
+
+TEST(IconTheme, FullColourBeatsSymbolicAndNamesKeepTheirOrder)
+{
+	TemporaryFolder icons;
+	fs::path scalable = icons.Path() / "Adwaita/scalable/mimetypes";
+	fs::path hicolor = icons.Path() / "hicolor/16x16/mimetypes";
+	fs::create_directories(scalable);
+	fs::create_directories(hicolor);
+	std::ofstream(scalable / "text-plain-symbolic.svg") << "svg";
+	std::ofstream(hicolor / "text-x-generic.png") << "png";
+	IconTheme theme({icons.Path().string()});
+
+	// The first name only has a symbolic icon: the second name's full-colour
+	// one wins, even from the later theme.
+	EXPECT_EQ(theme.Find({"text-plain", "text-x-generic"}, 16),
+		(hicolor / "text-x-generic.png").string());
+	EXPECT_EQ(theme.Find({"text-plain"}, 16), (scalable / "text-plain-symbolic.svg").string());
+	EXPECT_EQ(theme.Find({"nothing-here"}, 16), "");
+}
+
+
+TEST(IconTheme, NamesCannotLeaveTheTheme)
+{
+	TemporaryFolder icons;
+	fs::create_directories(icons.Path() / "Adwaita/16x16/places");
+	std::ofstream(icons.Path() / "secret.png") << "png";
+	IconTheme theme({icons.Path().string()});
+	for (const char* name : {"../../secret", "/etc/passwd", "..", ".hidden", ""})
+		EXPECT_EQ(theme.Find({name}, 16), "") << name;
+}
+
+
+TEST(IconRenderer, ImagesAreSquareStraightAlphaAtEverySize)
+{
+	std::string png = IconTheme::Default().Find(IconTheme::FolderNames(), 16);
+	for (uint32 size : {1u, 7u, 16u, 33u, 128u}) {
+		for (const QImage& image : {IconRenderer::GenericIcon(size),
+				IconRenderer::LoadFile(png, size)}) {
+			ASSERT_FALSE(image.isNull()) << size;
+			EXPECT_EQ(image.width(), int(size));
+			EXPECT_EQ(image.height(), int(size));
+			EXPECT_EQ(image.format(), QImage::Format_ARGB32);
+		}
+	}
+	EXPECT_TRUE(IconRenderer::GenericIcon(0).isNull());
+}
+
+
+TEST(IconRenderer, DataThatIsNotSvgIsRefused)
+{
+	const char garbage[] = "\x01\x02 not an icon";
+	EXPECT_TRUE(IconRenderer::RenderSvg(garbage, sizeof(garbage), 16).isNull());
+	EXPECT_TRUE(IconRenderer::RenderSvg("<svg", 4, 16).isNull());
+	EXPECT_TRUE(IconRenderer::RenderSvg(nullptr, 0, 16).isNull());
+	EXPECT_TRUE(IconRenderer::LoadFile("/nonexistent/icon.png", 16).isNull());
+}

@@ -1,0 +1,293 @@
+// Z::Tracker::GetTrackerIcon: which icon an entry shows, its pixels and
+// shape, and calls from several threads at once.
+
+#include "IconRendererPrivate.h"
+#include "IconThemePrivate.h"
+#include "RecordedRuns.h"
+#include "TrackerIcon.h"
+
+#include <Bitmap.h>
+#include <Entry.h>
+#include <Errors.h>
+#include <StoragePrivate.h>
+#include <TypeConstants.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+using Z::Tracker::GetTrackerIcon;
+
+namespace {
+
+// Left half opaque red, right half transparent.
+const char kHalfRedSvg[] = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'>"
+	"<rect x='0' y='0' width='8' height='16' fill='#ff0000'/></svg>";
+// Twice as wide as high: drawn centred, leaving the top and bottom empty.
+const char kWideBlueSvg[] = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 32 16'>"
+	"<rect x='0' y='0' width='32' height='16' fill='#0000ff'/></svg>";
+
+using Pixels = std::vector<uint8>;
+
+
+// The bitmap's pixels, checking its shape on the way.
+Pixels
+PixelsOf(const BBitmap* bitmap, uint32 size)
+{
+	EXPECT_NE(bitmap, nullptr);
+	if (bitmap == nullptr)
+		return Pixels();
+	EXPECT_EQ(bitmap->ColorSpace(), B_RGBA32);
+	EXPECT_EQ(bitmap->Bounds(), BRect(0, 0, size - 1, size - 1));
+	Pixels pixels;
+	const uint8* bits = static_cast<const uint8*>(bitmap->Bits());
+	for (uint32 y = 0; y < size; y++) {
+		const uint8* row = bits + size_t(y) * bitmap->BytesPerRow();
+		pixels.insert(pixels.end(), row, row + size * 4);
+	}
+	return pixels;
+}
+
+
+Pixels
+PixelsOf(const QImage& image)
+{
+	Pixels pixels;
+	for (int y = 0; y < image.height(); y++) {
+		const uint8* row = image.constScanLine(y);
+		pixels.insert(pixels.end(), row, row + image.width() * 4);
+	}
+	return pixels;
+}
+
+
+// B, G, R, A of the pixel at (x, y).
+std::array<uint8, 4>
+PixelAt(const Pixels& pixels, uint32 size, uint32 x, uint32 y)
+{
+	size_t at = (size_t(y) * size + x) * 4;
+	return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+}
+
+
+Pixels
+ThemePixels(const std::vector<std::string>& names, uint32 size)
+{
+	std::string path = platform::IconTheme::Default().Find(names, size);
+	EXPECT_FALSE(path.empty());
+	return PixelsOf(platform::IconRenderer::LoadFile(path, size));
+}
+
+
+class TrackerIconTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		setenv("HOLLISK_BOOT", fBoot.Path().c_str(), 1);
+		platform::ResetStorageForTesting();
+		fs::create_directories(platform::HostPath("/boot/home/icons"));
+	}
+
+	void TearDown() override
+	{
+		unsetenv("HOLLISK_BOOT");
+		platform::ResetStorageForTesting();
+	}
+
+	// A file at /boot/home/icons/<leaf>, with the given attributes.
+	std::string MakeFile(const std::string& leaf, const char* svg = nullptr,
+		const char* type = nullptr)
+	{
+		std::string platformPath = "/boot/home/icons/" + leaf;
+		std::string host = platform::HostPath(platformPath);
+		std::ofstream(host) << "some text\n";
+		if (svg != nullptr) {
+			EXPECT_EQ(platform::WriteAttrData({host, true}, "BEOS:V:STD_ICON", B_RAW_TYPE,
+				std::string_view(svg, strlen(svg))), B_OK);
+		}
+		if (type != nullptr) {
+			EXPECT_EQ(platform::WriteAttrData({host, true}, "BEOS:TYPE", B_MIME_STRING_TYPE,
+				std::string_view(type, strlen(type) + 1)), B_OK);
+		}
+		return platformPath;
+	}
+
+	Pixels IconOf(const std::string& platformPath, uint32 size = 16)
+	{
+		BEntry entry(platformPath.c_str());
+		return PixelsOf(GetTrackerIcon(entry, size), size);
+	}
+
+	TemporaryFolder fBoot;
+};
+
+}	// namespace
+
+
+TEST_F(TrackerIconTest, SvgAttributeIsDrawnAtTheSizeAsked)
+{
+	std::string path = MakeFile("drawn", kHalfRedSvg, "text/plain");
+	for (uint32 size : {16u, 32u, 48u}) {
+		Pixels pixels = IconOf(path, size);
+		ASSERT_EQ(pixels.size(), size_t(size) * size * 4);
+		EXPECT_EQ(PixelAt(pixels, size, size / 4, size / 2), (std::array<uint8, 4>{0, 0, 255, 255}))
+			<< size;
+		EXPECT_EQ(PixelAt(pixels, size, size * 3 / 4, size / 2)[3], 0) << size;
+	}
+}
+
+
+TEST_F(TrackerIconTest, SvgOfAnotherAspectIsFittedAndCentred)
+{
+	Pixels pixels = IconOf(MakeFile("wide", kWideBlueSvg), 16);
+	EXPECT_EQ(PixelAt(pixels, 16, 8, 8), (std::array<uint8, 4>{255, 0, 0, 255}));
+	EXPECT_EQ(PixelAt(pixels, 16, 8, 1)[3], 0);
+	EXPECT_EQ(PixelAt(pixels, 16, 8, 14)[3], 0);
+}
+
+
+TEST_F(TrackerIconTest, TypeAttributeSelectsTheThemeIcon)
+{
+	// The content and name say nothing; the type attribute decides.
+	Pixels expected = ThemePixels(platform::IconTheme::NamesForType("text/plain"), 16);
+	EXPECT_EQ(IconOf(MakeFile("no-extension", nullptr, "text/plain")), expected);
+	EXPECT_NE(expected, PixelsOf(platform::IconRenderer::GenericIcon(16)));
+	EXPECT_NE(IconOf(MakeFile("picture", nullptr, "image/png")), expected);
+}
+
+
+TEST_F(TrackerIconTest, UntypedFileIsKnownByNameAndContent)
+{
+	EXPECT_EQ(IconOf(MakeFile("notes.txt")),
+		ThemePixels(platform::IconTheme::NamesForType("text/plain"), 16));
+}
+
+
+TEST_F(TrackerIconTest, FolderShowsTheFolderIcon)
+{
+	Pixels folder = ThemePixels(platform::IconTheme::FolderNames(), 32);
+	EXPECT_EQ(IconOf("/boot/home/icons", 32), folder);
+}
+
+
+TEST_F(TrackerIconTest, UnknownTypeFallsBackToTheGenericSheet)
+{
+	EXPECT_EQ(IconOf(MakeFile("odd", nullptr, "x-hollisk/nothing-like-it"), 24),
+		PixelsOf(platform::IconRenderer::GenericIcon(24)));
+}
+
+
+TEST_F(TrackerIconTest, UnusableSvgDataFallsBackToTheTypeIcon)
+{
+	Pixels text = ThemePixels(platform::IconTheme::NamesForType("text/plain"), 16);
+	// Raw bitmap bytes of an older icon format, and a broken document.
+	EXPECT_EQ(IconOf(MakeFile("raw", "\x1b\x1b\x1b\x1b", "text/plain")), text);
+	EXPECT_EQ(IconOf(MakeFile("broken", "<svg xmlns='http://www.w3.org/2000/svg'", "text/plain")),
+		text);
+}
+
+
+TEST_F(TrackerIconTest, LinkShowsItsTargetsIcon)
+{
+	std::string drawn = MakeFile("drawn", kHalfRedSvg);
+	std::string folder = platform::HostPath("/boot/home/icons");
+	fs::create_symlink("drawn", folder + "/to-drawn");
+	fs::create_symlink(folder, folder + "/to-folder");
+	fs::create_symlink("gone", folder + "/dangling");
+
+	EXPECT_EQ(IconOf("/boot/home/icons/to-drawn"), IconOf(drawn));
+	EXPECT_EQ(IconOf("/boot/home/icons/to-folder"), IconOf("/boot/home/icons"));
+	EXPECT_EQ(IconOf("/boot/home/icons/dangling"),
+		PixelsOf(platform::IconRenderer::GenericIcon(16)));
+}
+
+
+TEST_F(TrackerIconTest, EntriesWithNothingBehindThemGetTheSheet)
+{
+	Pixels sheet = PixelsOf(platform::IconRenderer::GenericIcon(16));
+	EXPECT_EQ(IconOf("/boot/home/icons/not-there"), sheet);
+	BEntry uninitialised;
+	EXPECT_EQ(PixelsOf(GetTrackerIcon(uninitialised, 16), 16), sheet);
+}
+
+
+TEST_F(TrackerIconTest, SizesWithoutABitmapGiveNull)
+{
+	BEntry entry(MakeFile("drawn", kHalfRedSvg).c_str());
+	EXPECT_EQ(GetTrackerIcon(entry, 0), nullptr);
+	EXPECT_EQ(GetTrackerIcon(entry, Z::Tracker::kMaxTrackerIconSize + 1), nullptr);
+	EXPECT_NE(GetTrackerIcon(entry, Z::Tracker::kMaxTrackerIconSize), nullptr);
+}
+
+
+TEST_F(TrackerIconTest, ConcurrentCallersGetTheSameIconsAsOneCaller)
+{
+	std::vector<std::string> paths{MakeFile("drawn", kHalfRedSvg), MakeFile("wide", kWideBlueSvg),
+		MakeFile("typed", nullptr, "text/plain"), MakeFile("notes.txt"),
+		MakeFile("odd", nullptr, "x-hollisk/nothing-like-it"), "/boot/home/icons",
+		"/boot/home/icons/not-there"};
+	const std::vector<uint32> sizes{16, 32};
+	std::vector<std::vector<Pixels>> expected;
+	for (const std::string& path : paths) {
+		expected.emplace_back();
+		for (uint32 size : sizes)
+			expected.back().push_back(IconOf(path, size));
+	}
+
+	constexpr int kThreads = 8;
+	constexpr int kRounds = 20;
+	std::vector<std::thread> threads;
+	std::vector<int> mismatches(kThreads, 0);
+	for (int t = 0; t < kThreads; t++) {
+		threads.emplace_back([&, t] {
+			for (int round = 0; round < kRounds; round++) {
+				for (size_t p = 0; p < paths.size(); p++) {
+					size_t s = size_t(round + t) % sizes.size();
+					BEntry entry(paths[(p + size_t(t)) % paths.size()].c_str());
+					const BBitmap* icon = GetTrackerIcon(entry, sizes[s]);
+					if (icon == nullptr || icon->ColorSpace() != B_RGBA32
+						|| icon->Bounds() != BRect(0, 0, sizes[s] - 1, sizes[s] - 1)) {
+						mismatches[t]++;
+						continue;
+					}
+					Pixels pixels;
+					const uint8* bits = static_cast<const uint8*>(icon->Bits());
+					for (uint32 y = 0; y < sizes[s]; y++) {
+						const uint8* row = bits + size_t(y) * icon->BytesPerRow();
+						pixels.insert(pixels.end(), row, row + sizes[s] * 4);
+					}
+					if (pixels != expected[(p + size_t(t)) % paths.size()][s])
+						mismatches[t]++;
+				}
+			}
+		});
+	}
+	for (std::thread& thread : threads)
+		thread.join();
+	for (int t = 0; t < kThreads; t++)
+		EXPECT_EQ(mismatches[t], 0) << "thread " << t;
+}
+
+
+TEST_F(TrackerIconTest, IconStaysValidWhileOtherThreadsAsk)
+{
+	std::string drawn = MakeFile("drawn", kHalfRedSvg);
+	BEntry entry(drawn.c_str());
+	const BBitmap* mine = GetTrackerIcon(entry, 16);
+	Pixels before = PixelsOf(mine, 16);
+
+	std::thread other([this] {
+		std::string wide = MakeFile("wide", kWideBlueSvg);
+		for (int i = 0; i < 50; i++) {
+			BEntry otherEntry(wide.c_str());
+			(void)GetTrackerIcon(otherEntry, 16);
+		}
+	});
+	other.join();
+	EXPECT_EQ(PixelsOf(mine, 16), before);
+}
