@@ -42,6 +42,8 @@
 #include <string_view>
 #include <vector>
 
+#include <ctime>
+
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -189,5 +191,40 @@ struct AttrTarget {
 // Attribute names, companions and non-user names left out, in the host's order.
 [[nodiscard]] status_t ListAttrNames(const AttrTarget& target,
 	std::vector<std::string>* names);
+
+// ---- Nodes -----------------------------------------------------------------
+
+// An owned file descriptor, closed on destruction.
+class UniqueFd {
+public:
+	UniqueFd() = default;
+	explicit UniqueFd(int fd) : fFd(fd) {}
+	UniqueFd(UniqueFd&& other) noexcept : fFd(other.Release()) {}
+	UniqueFd& operator=(UniqueFd&& other) noexcept
+	{
+		if (this != &other)
+			Reset(other.Release());
+		return *this;
+	}
+	~UniqueFd() { Reset(); }
+
+	int Get() const { return fFd; }
+	bool IsValid() const { return fFd >= 0; }
+	int Release() { int fd = fFd; fFd = -1; return fd; }
+	void Reset(int fd = -1);
+
+private:
+	int fFd = -1;
+};
+
+// stat plus the birth time where the host keeps one (else 0). flags as for
+// statx: AT_SYMLINK_NOFOLLOW, AT_EMPTY_PATH with an fd and "".
+[[nodiscard]] status_t StatWithBirth(int folderFd, const char* path, int flags,
+	struct stat* st, time_t* birthTime);
+// The host path an open fd names now (it follows renames); B_ENTRY_NOT_FOUND
+// once the node is gone.
+[[nodiscard]] status_t HostPathOfFd(int fd, std::string* hostPath);
+// "folder" + "/" + leaf, without doubling a slash.
+std::string JoinPath(std::string_view folder, std::string_view leaf);
 
 }	// namespace platform

@@ -1,0 +1,86 @@
+// BNode: an open file-system node (file, folder or link target) and its
+// attributes; it stays on the node across renames and moves.
+#pragma once
+
+#include <EntryRef.h>
+#include <Statable.h>
+#include <StorageDefs.h>
+#include <String.h>
+#include <fs_attr.h>
+
+#include <string>
+#include <vector>
+
+class BEntry;
+
+class BNode : public BStatable {
+public:
+	BNode();
+	BNode(const entry_ref* ref);
+	BNode(const BEntry* entry);
+	BNode(const char* path);
+	BNode(const BNode& other);
+	~BNode() override;
+	BNode& operator=(const BNode& other);
+
+	status_t InitCheck() const;
+	// Links are followed: the node is what the entry leads to.
+	status_t SetTo(const entry_ref* ref);
+	status_t SetTo(const BEntry* entry);
+	status_t SetTo(const char* path);
+	void Unset();
+
+	// Bytes read (0 at or past the end), or a negative status. The type is
+	// not checked: the value's bytes are what they are.
+	ssize_t ReadAttr(const char* name, type_code type, off_t offset, void* buffer,
+		size_t length) const;
+	// Offset 0 replaces the value; a later offset keeps the bytes before it
+	// (zero-filled up to it when the value was shorter) and after the end of
+	// the write. The type becomes type. Bytes written, or a negative status,
+	// in which case the old value and type are untouched.
+	ssize_t WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
+		size_t length);
+	// B_ENTRY_NOT_FOUND when the attribute is missing.
+	status_t GetAttrInfo(const char* name, attr_info* info) const;
+	status_t RemoveAttr(const char* name);
+	// Names one by one into a buffer of B_ATTR_NAME_LENGTH bytes;
+	// B_ENTRY_NOT_FOUND after the last.
+	status_t GetNextAttrName(char* buffer);
+	status_t RewindAttrs();
+	status_t ReadAttrString(const char* name, BString* result) const;
+	status_t WriteAttrString(const char* name, const BString* data);
+
+	status_t Sync();
+
+	bool operator==(const BNode& other) const;
+	bool operator!=(const BNode& other) const { return !(*this == other); }
+
+	// The platform's view of the open node.
+	int FileDescriptor() const { return fFd; }
+	// The node's host path now (it follows moves).
+	status_t CurrentHostPath(std::string* hostPath) const;
+
+protected:
+	status_t StatNode(struct stat* st, time_t* birthTime, dev_t* volume) const override;
+	// Opens the node at a host path with these open flags (O_PATH and
+	// O_NOFOLLOW are the subclasses' business) and takes it on.
+	status_t SetToHost(const std::string& hostPath, int openFlags, bool followLink = true);
+	status_t SetToRefWith(const entry_ref* ref, int openFlags, bool followLink = true);
+	status_t SetToEntryWith(const BEntry* entry, int openFlags, bool followLink = true);
+	status_t SetToPathWith(const char* path, int openFlags, bool followLink = true);
+	status_t SetToFdDuplicate(const BNode& other);
+	virtual void Unsetting();
+
+	status_t fStatus = B_NO_INIT;
+	int fFd = -1;
+	dev_t fVolume = -1;
+	// Link nodes carry no attributes.
+	bool fIsLink = false;
+
+private:
+	std::string AttrPath() const;
+
+	std::vector<std::string> fAttrNames;
+	size_t fNextAttr = 0;
+	bool fAttrsListed = false;
+};

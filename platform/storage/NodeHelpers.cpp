@@ -1,0 +1,97 @@
+// Small host helpers shared by the node classes.
+
+#include "StoragePrivate.h"
+
+#include <StorageDefs.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace platform {
+
+void
+UniqueFd::Reset(int fd)
+{
+	if (fFd >= 0)
+		close(fFd);
+	fFd = fd;
+}
+
+
+status_t
+StatWithBirth(int folderFd, const char* path, int flags, struct stat* st, time_t* birthTime)
+{
+	struct statx sx;
+	if (statx(folderFd, path, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+		return StatusFromErrno(errno);
+	*st = {};
+	st->st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+	st->st_ino = sx.stx_ino;
+	st->st_mode = sx.stx_mode;
+	st->st_nlink = sx.stx_nlink;
+	st->st_uid = sx.stx_uid;
+	st->st_gid = sx.stx_gid;
+	st->st_rdev = makedev(sx.stx_rdev_major, sx.stx_rdev_minor);
+	st->st_size = off_t(sx.stx_size);
+	st->st_blksize = blksize_t(sx.stx_blksize);
+	st->st_blocks = blkcnt_t(sx.stx_blocks);
+	st->st_atim = {time_t(sx.stx_atime.tv_sec), long(sx.stx_atime.tv_nsec)};
+	st->st_mtim = {time_t(sx.stx_mtime.tv_sec), long(sx.stx_mtime.tv_nsec)};
+	st->st_ctim = {time_t(sx.stx_ctime.tv_sec), long(sx.stx_ctime.tv_nsec)};
+	*birthTime = (sx.stx_mask & STATX_BTIME) != 0 ? time_t(sx.stx_btime.tv_sec) : 0;
+	return B_OK;
+}
+
+
+status_t
+HostPathOfFd(int fd, std::string* hostPath)
+{
+	char link[64];
+	snprintf(link, sizeof(link), "/proc/self/fd/%d", fd);
+	std::string target(4096, '\0');
+	ssize_t length = readlink(link, target.data(), target.size());
+	if (length < 0)
+		return StatusFromErrno(errno);
+	target.resize(size_t(length));
+	if (target.empty() || target[0] != '/')
+		return B_ENTRY_NOT_FOUND;
+	struct stat byFd, byPath;
+	if (fstat(fd, &byFd) != 0 || lstat(target.c_str(), &byPath) != 0
+		|| byFd.st_ino != byPath.st_ino || byFd.st_dev != byPath.st_dev) {
+		// Gone, or the host appended " (deleted)" to the name.
+		return B_ENTRY_NOT_FOUND;
+	}
+	*hostPath = std::move(target);
+	return B_OK;
+}
+
+
+std::string
+JoinPath(std::string_view folder, std::string_view leaf)
+{
+	std::string result(folder);
+	if (result.empty() || result.back() != '/')
+		result += '/';
+	result += leaf;
+	return result;
+}
+
+}	// namespace platform
+
+
+#undef unlink
+
+int
+platform_unlink(const char* path)
+{
+	if (path == nullptr) {
+		errno = EFAULT;
+		return -1;
+	}
+	return ::unlink(platform::HostPath(path).c_str());
+}

@@ -1,0 +1,282 @@
+// Folders: walking in the host's order, the folder map behind refs, and
+// making files, folders and links.
+
+#include "StorageFixture.h"
+
+#include <Directory.h>
+#include <Entry.h>
+#include <File.h>
+#include <Path.h>
+#include <SymLink.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace {
+
+class DirectoryTest : public StorageFixture {
+protected:
+	std::vector<std::string> HostOrder(const std::string& hostPath)
+	{
+		std::vector<std::string> names;
+		DIR* dir = opendir(hostPath.c_str());
+		while (struct dirent* entry = readdir(dir)) {
+			std::string name = entry->d_name;
+			if (name != "." && name != "..")
+				names.push_back(name);
+		}
+		closedir(dir);
+		return names;
+	}
+
+	void MakeEntries()
+	{
+		std::filesystem::create_directories(fBoot + "/home/sub");
+		for (const char* name : {"b", "a", "zeta", "m\xe9"})
+			WriteFile(fBoot + "/home/" + name);
+		ASSERT_EQ(symlink("a", (fBoot + "/home/link").c_str()), 0);
+	}
+};
+
+TEST_F(DirectoryTest, WalkGivesHostOrderWithoutDotsThenAnError)
+{
+	MakeEntries();
+	BDirectory folder("/boot/home");
+	ASSERT_EQ(folder.InitCheck(), B_OK);
+	std::vector<std::string> seen;
+	BEntry entry;
+	status_t status;
+	while ((status = folder.GetNextEntry(&entry)) == B_OK) {
+		char name[B_FILE_NAME_LENGTH];
+		ASSERT_EQ(entry.GetName(name), B_OK);
+		seen.push_back(name);
+	}
+	EXPECT_EQ(status, B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(folder.GetNextEntry(&entry), B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(seen, HostOrder(fBoot + "/home"));
+	EXPECT_EQ(folder.CountEntries(), int32(seen.size()));
+
+	ASSERT_EQ(folder.Rewind(), B_OK);
+	std::vector<std::string> refs;
+	entry_ref ref;
+	while ((status = folder.GetNextRef(&ref)) == B_OK) {
+		refs.push_back(ref.name);
+		BEntry fromRef(&ref);
+		EXPECT_TRUE(fromRef.Exists()) << ref.name;
+	}
+	EXPECT_EQ(status, B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(refs, seen);
+}
+
+TEST_F(DirectoryTest, CountingDoesNotDisturbAWalk)
+{
+	MakeEntries();
+	BDirectory folder("/boot/home");
+	entry_ref first, second;
+	ASSERT_EQ(folder.GetNextRef(&first), B_OK);
+	EXPECT_EQ(folder.CountEntries(), 6);
+	ASSERT_EQ(folder.GetNextRef(&second), B_OK);
+	EXPECT_EQ(std::string(second.name), HostOrder(fBoot + "/home")[1]);
+}
+
+TEST_F(DirectoryTest, WalkWithTraverseFollowsLinks)
+{
+	MakeEntries();
+	BDirectory folder("/boot/home");
+	BEntry entry;
+	bool sawLinkTarget = false;
+	while (folder.GetNextEntry(&entry, true) == B_OK) {
+		EXPECT_FALSE(entry.IsSymLink());
+		BPath path(&entry);
+		sawLinkTarget |= strcmp(path.Leaf(), "a") == 0;
+	}
+	EXPECT_TRUE(sawLinkTarget);
+}
+
+TEST_F(DirectoryTest, DirentsComeInRecordsThatFitTheBuffer)
+{
+	MakeEntries();
+	BDirectory folder("/boot/home");
+	alignas(struct dirent) char buffer[4096];
+	std::vector<std::string> names;
+	int32 count;
+	while ((count = folder.GetNextDirents(reinterpret_cast<struct dirent*>(buffer),
+			sizeof(buffer), 2)) > 0) {
+		char* record = buffer;
+		for (int32 i = 0; i < count; i++) {
+			struct dirent* entry = reinterpret_cast<struct dirent*>(record);
+			names.push_back(entry->d_name);
+			record += entry->d_reclen;
+		}
+	}
+	EXPECT_EQ(count, 0);
+	EXPECT_EQ(names, HostOrder(fBoot + "/home"));
+}
+
+TEST_F(DirectoryTest, NotAFolderOrMissingIsRefused)
+{
+	WriteFile(fBoot + "/file");
+	BDirectory file("/boot/file");
+	EXPECT_EQ(file.InitCheck(), B_NOT_A_DIRECTORY);
+	BDirectory missing("/boot/missing");
+	EXPECT_EQ(missing.InitCheck(), B_ENTRY_NOT_FOUND);
+	BEntry entry;
+	EXPECT_EQ(missing.GetNextEntry(&entry), B_ENTRY_NOT_FOUND);
+}
+
+TEST_F(DirectoryTest, CreateDirectoryMakesMissingParents)
+{
+	ASSERT_EQ(create_directory("/boot/home/config/settings/deep", 0755), B_OK);
+	struct stat st;
+	ASSERT_EQ(stat((fBoot + "/home/config/settings/deep").c_str(), &st), 0);
+	EXPECT_TRUE(S_ISDIR(st.st_mode));
+	EXPECT_EQ(create_directory("/boot/home/config", 0755), B_OK);
+	WriteFile(fBoot + "/home/plain");
+	EXPECT_EQ(create_directory("/boot/home/plain", 0755), B_FILE_EXISTS);
+	EXPECT_EQ(create_directory("/boot/home/plain/below", 0755), B_NOT_A_DIRECTORY);
+	EXPECT_EQ(create_directory("", 0755), B_BAD_VALUE);
+}
+
+TEST_F(DirectoryTest, NodeRefFindsAFolderSeenBeforeAndFollowsItsMove)
+{
+	std::filesystem::create_directories(fBoot + "/home/old/child");
+	BDirectory child("/boot/home/old/child");
+	node_ref childNode;
+	ASSERT_EQ(child.GetNodeRef(&childNode), B_OK);
+	BDirectory old("/boot/home/old");
+	node_ref oldNode;
+	ASSERT_EQ(old.GetNodeRef(&oldNode), B_OK);
+
+	BEntry entry("/boot/home/old");
+	ASSERT_EQ(entry.Rename("new"), B_OK);
+	BDirectory moved(&childNode);
+	ASSERT_EQ(moved.InitCheck(), B_OK);
+	BEntry self;
+	ASSERT_EQ(moved.GetEntry(&self), B_OK);
+	BPath path(&self);
+	EXPECT_STREQ(path.Path(), "/boot/home/new/child");
+
+	// A ref whose folder moved still resolves.
+	entry_ref ref(childNode.device, childNode.node, "x");
+	BPath refPath(&ref);
+	EXPECT_STREQ(refPath.Path(), "/boot/home/new/child/x");
+}
+
+TEST_F(DirectoryTest, UnknownFolderInodeResolvesToEntryNotFound)
+{
+	node_ref unknown(1, 987654321);
+	BDirectory folder(&unknown);
+	EXPECT_EQ(folder.InitCheck(), B_ENTRY_NOT_FOUND);
+	entry_ref ref(1, 987654321, "x");
+	BEntry entry(&ref);
+	EXPECT_EQ(entry.InitCheck(), B_ENTRY_NOT_FOUND);
+}
+
+TEST_F(DirectoryTest, FolderResolverIsAskedWhenTheMapMisses)
+{
+	std::filesystem::create_directories(fBoot + "/hidden");
+	struct stat st;
+	ASSERT_EQ(stat((fBoot + "/hidden").c_str(), &st), 0);
+	ino_t asked = 0;
+	std::string answer = fBoot + "/hidden";
+	platform::SetFolderResolver([&](dev_t, ino_t node, std::string* path) {
+		asked = node;
+		*path = answer;
+		return true;
+	});
+	node_ref hidden(1, st.st_ino);
+	BDirectory folder(&hidden);
+	platform::SetFolderResolver(nullptr);
+	EXPECT_EQ(folder.InitCheck(), B_OK);
+	EXPECT_EQ(asked, st.st_ino);
+}
+
+TEST_F(DirectoryTest, StaleMapEntryIsNotTrusted)
+{
+	std::filesystem::create_directories(fBoot + "/one");
+	struct stat st;
+	ASSERT_EQ(stat((fBoot + "/one").c_str(), &st), 0);
+	// Claims the folder lives where another one does.
+	std::filesystem::create_directories(fBoot + "/two");
+	platform::FolderMap::Default().Remember(1, st.st_ino, fBoot + "/two");
+	std::string path;
+	EXPECT_EQ(platform::FolderMap::Default().Lookup(1, st.st_ino, &path), B_ENTRY_NOT_FOUND);
+}
+
+TEST_F(DirectoryTest, MovedKeepsDescendantsCurrentAndSiblingsAlone)
+{
+	std::filesystem::create_directories(fBoot + "/a/b/c");
+	std::filesystem::create_directories(fBoot + "/ab");
+	auto inode = [](const std::string& path) {
+		struct stat st;
+		EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+		return st.st_ino;
+	};
+	ino_t a = inode(fBoot + "/a"), c = inode(fBoot + "/a/b/c"), ab = inode(fBoot + "/ab");
+	platform::FolderMap map;
+	map.Remember(1, a, fBoot + "/a");
+	map.Remember(1, c, fBoot + "/a/b/c");
+	map.Remember(1, ab, fBoot + "/ab");
+
+	ASSERT_EQ(rename((fBoot + "/a").c_str(), (fBoot + "/z").c_str()), 0);
+	map.Moved(1, a, fBoot + "/z");
+	std::string path;
+	ASSERT_EQ(map.Lookup(1, c, &path), B_OK);
+	EXPECT_EQ(path, fBoot + "/z/b/c");
+	ASSERT_EQ(map.Lookup(1, ab, &path), B_OK);
+	EXPECT_EQ(path, fBoot + "/ab");
+
+	map.Forget(1, c);
+	EXPECT_EQ(map.Lookup(1, c, &path), B_ENTRY_NOT_FOUND);
+}
+
+TEST_F(DirectoryTest, CreatesFilesFoldersAndLinks)
+{
+	std::filesystem::create_directories(fBoot + "/home");
+	BDirectory home("/boot/home");
+	BFile file;
+	ASSERT_EQ(home.CreateFile("new", &file), B_OK);
+	EXPECT_EQ(file.Write("abc", 3), 3);
+	EXPECT_EQ(home.CreateFile("new", nullptr, true), B_FILE_EXISTS);
+	BDirectory sub;
+	ASSERT_EQ(home.CreateDirectory("sub", &sub), B_OK);
+	EXPECT_EQ(sub.CountEntries(), 0);
+	EXPECT_EQ(home.CreateDirectory("sub", nullptr), B_FILE_EXISTS);
+
+	BSymLink link;
+	ASSERT_EQ(home.CreateSymLink("link", "/boot/home/new", &link), B_OK);
+	char target[B_PATH_NAME_LENGTH];
+	ASSERT_EQ(link.ReadLink(target, sizeof(target)), ssize_t(strlen("/boot/home/new")));
+	EXPECT_STREQ(target, "/boot/home/new");
+	EXPECT_TRUE(link.IsAbsolute());
+	// Stored as the host path, so host tools follow it.
+	char host[4096];
+	ssize_t length = readlink((fBoot + "/home/link").c_str(), host, sizeof(host) - 1);
+	ASSERT_GT(length, 0);
+	host[length] = '\0';
+	EXPECT_EQ(std::string(host), fBoot + "/home/new");
+	BEntry through("/boot/home/link", true);
+	EXPECT_TRUE(through.IsFile());
+
+	EXPECT_TRUE(home.Contains("new", B_FILE_NODE));
+	EXPECT_FALSE(home.Contains("new", B_DIRECTORY_NODE));
+	EXPECT_TRUE(home.Contains("link", B_SYMLINK_NODE));
+	EXPECT_FALSE(home.Contains("missing"));
+	BEntry found;
+	EXPECT_EQ(home.FindEntry("sub", &found), B_OK);
+	EXPECT_EQ(home.FindEntry("missing", &found), B_ENTRY_NOT_FOUND);
+	EXPECT_FALSE(home.IsRootDirectory());
+	BSymLink notALink("/boot/home/new");
+	EXPECT_EQ(notALink.InitCheck(), B_BAD_VALUE);
+}
+
+TEST_F(DirectoryTest, PlatformUnlinkTakesPlatformPaths)
+{
+	WriteFile(fBoot + "/doomed");
+	EXPECT_EQ(unlink("/boot/doomed"), 0);
+	EXPECT_FALSE(std::filesystem::exists(fBoot + "/doomed"));
+	EXPECT_EQ(unlink("/boot/doomed"), -1);
+	EXPECT_EQ(errno, ENOENT);
+}
+
+}	// namespace

@@ -1,0 +1,58 @@
+// The platform's /boot and the host's folders, translated both ways.
+
+#include "StorageFixture.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+using PathNamespaceTest = StorageFixture;
+
+TEST_F(PathNamespaceTest, BootMapsToItsHostFolderBothWays)
+{
+	struct Case {
+		std::string platform;
+		std::string host;
+	};
+	const Case cases[] = {
+		{"/boot", fBoot},
+		{"/boot/home", fBoot + "/home"},
+		{"/boot/home/config/settings", fBoot + "/home/config/settings"},
+		{"/tmp/elsewhere", "/tmp/elsewhere"},
+		{"/", "/"},
+	};
+	for (const Case& c : cases) {
+		EXPECT_EQ(platform::HostPath(c.platform), c.host) << c.platform;
+		EXPECT_EQ(platform::PlatformPath(c.host), c.platform) << c.host;
+	}
+}
+
+TEST_F(PathNamespaceTest, NamesThatOnlyStartLikeBootAreNotTranslated)
+{
+	EXPECT_EQ(platform::HostPath("/bootstrap/x"), "/bootstrap/x");
+	EXPECT_EQ(platform::PlatformPath(fBoot + "x/y"), fBoot + "x/y");
+	EXPECT_EQ(platform::HostPath("boot/relative"), "boot/relative");
+}
+
+TEST_F(PathNamespaceTest, ResetPicksUpANewBootFolderAndCreatesIt)
+{
+	std::string other = fRoot + "/other/boot";
+	setenv("HOLLISK_BOOT", other.c_str(), 1);
+	platform::ResetStorageForTesting();
+	EXPECT_EQ(platform::HostPath("/boot/a"), other + "/a");
+	struct stat st;
+	ASSERT_EQ(stat(other.c_str(), &st), 0);
+	EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(PathNamespaceTest, DefaultBootFolderFollowsXdgDataHome)
+{
+	unsetenv("HOLLISK_BOOT");
+	std::string data = fRoot + "/data";
+	setenv("XDG_DATA_HOME", data.c_str(), 1);
+	platform::ResetStorageForTesting();
+	EXPECT_EQ(platform::BootHostRoot(), data + "/hollisk/boot");
+	unsetenv("XDG_DATA_HOME");
+}
+
+}	// namespace
