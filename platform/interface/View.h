@@ -181,7 +181,8 @@ public:
 	void PushState();
 	void PopState();
 	// Clips drawing further to rect (view coordinates) until PopState or the
-	// next call; an invalid rect lifts the extra clip.
+	// next call, within the clip of the pushed state; an invalid rect lifts
+	// this level's clip.
 	void ClipToRect(BRect rect);
 
 	// Pen.
@@ -245,8 +246,8 @@ private:
 	void ParentResized(float dx, float dy);
 	void SetFrame(BRect frame, bool notify);
 	void InvalidateFrameInParent();
-	[[nodiscard]] bool CanDraw() const;
-	platform::ViewPainter* Painter();
+	// What the view shows, clipped by its ancestors, in window coordinates.
+	BRect VisibleInWindow() const;
 	template<typename Function>
 	void Paint(Function function);
 	BView* ViewAtRecursive(BPoint pointInParent);

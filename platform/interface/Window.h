@@ -179,7 +179,13 @@ private:
 	void PulseTree(BView* view);
 	void ViewDetaching(BView* view);
 	void InvalidateWindowRect(BRect rect);
+	// Makes sure a batch ends soon on the window's thread, so that what was
+	// invalidated or drawn from another thread reaches the screen.
+	void WakeForDrawing();
+	bool CanBeTouched() const;
 	void DrawInvalid();
+	void DrawView(BView* view, BRect dirty);
+	void EnsureBuffer();
 	void Present();
 	void StartPulse();
 	void StopPulse();
