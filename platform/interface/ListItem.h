@@ -51,6 +51,9 @@ public:
 private:
 	friend class BOutlineListView;
 
+	// Whether the item is in its outline list's shown list.
+	bool fShown = false;
+
 	float fHeight = 0;
 	float fWidth = 0;
 	uint32 fLevel;

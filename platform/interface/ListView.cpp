@@ -154,6 +154,19 @@ BListView::RemoveShown(int32 index, int32 count)
 
 
 void
+BListView::SetShownItems(std::vector<BListItem*> items)
+{
+	fList = std::move(items);
+	fAnchor = -1;
+	fLastClicked = -1;
+	fTopsValid = false;
+	if (Window() != nullptr)
+		Invalidate();
+	UpdateScrollBars();
+}
+
+
+void
 BListView::MakeEmpty()
 {
 	if (RemoveShown(0, CountItems()))

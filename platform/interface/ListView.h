@@ -112,6 +112,8 @@ protected:
 	// Deselects what it removes; true when that changed the selection (the
 	// caller then calls NotifySelectionChanged).
 	bool RemoveShown(int32 index, int32 count);
+	// Replaces the whole shown list; the caller has deselected what left it.
+	void SetShownItems(std::vector<BListItem*> items);
 	void UpdateItem(BListItem* item);
 	// Calls SelectionChanged and sends the selection message.
 	void NotifySelectionChanged();

@@ -77,6 +77,10 @@ private:
 	// belongs, the items that are to show at least.
 	void ShowBlock(int32 from, int32 to);
 	void UpdateSubitemFlag(int32 fullIndex);
+	// Builds the shown list from the full list, for changes of the tree's
+	// shape that the incremental paths do not cover.
+	void Rebuild();
+	void InvalidateLatchOf(BListItem* item);
 
 	std::vector<BListItem*> fFullList;
 };
