@@ -281,14 +281,17 @@ TEST(Looper, LockWaitersAreWokenWithAnErrorWhenTheLooperQuits)
 
 TEST(Looper, LockWaiterIsWokenWhenTheLooperQuitsItself)
 {
-	Gate waiterStarted;
+	Gate dispatching, waiterStarted;
 	auto* looper = new FunctionLooper([&](FunctionLooper* self, BMessage*) {
+		dispatching.Open();
 		waiterStarted.Wait();
 		self->Quit();
 	});
 	BMessenger messenger(looper);
 	looper->Run();
 	ASSERT_EQ(messenger.SendMessage('quit'), B_OK);
+	// The looper holds its lock from here until it is gone.
+	ASSERT_TRUE(dispatching.Wait());
 	status_t result = B_OK;
 	std::thread waiter([&] {
 		waiterStarted.Open();
