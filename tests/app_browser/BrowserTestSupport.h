@@ -1,0 +1,148 @@
+// What the browser's tests share: a private boot volume (and extra volumes)
+// per test in temporary folders, and small writers of files, attributes and
+// saved queries on it.
+#pragma once
+
+#include <Message.h>
+#include <Node.h>
+#include <StoragePrivate.h>
+#include <TypeConstants.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace browser_test {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kQueryType = "application/x-vnd.Be-query";
+
+// A temporary folder that goes with the object.
+class TempFolder {
+public:
+	explicit TempFolder(const char* base = "/tmp")
+	{
+		std::string pattern = std::string(base) + "/hollisk-browser-XXXXXX";
+		std::vector<char> buffer(pattern.begin(), pattern.end());
+		buffer.push_back('\0');
+		if (mkdtemp(buffer.data()) != nullptr)
+			fPath = buffer.data();
+	}
+	~TempFolder()
+	{
+		if (fPath.empty())
+			return;
+		std::error_code ignored;
+		// Folders made unreadable by a test must not outlive it.
+		fs::permissions(fPath, fs::perms::owner_all, fs::perm_options::add, ignored);
+		fs::remove_all(fPath, ignored);
+	}
+	TempFolder(const TempFolder&) = delete;
+	TempFolder& operator=(const TempFolder&) = delete;
+
+	const std::string& Path() const { return fPath; }
+
+private:
+	std::string fPath;
+};
+
+
+// Points /boot (and the extra volumes) at fresh temporary folders.
+class BootVolume {
+public:
+	explicit BootVolume(std::vector<std::string> extraVolumes = {})
+		:
+		fExtra(std::move(extraVolumes))
+	{
+		setenv("HOLLISK_BOOT", fBoot.Path().c_str(), 1);
+		std::string volumes;
+		for (const std::string& each : fExtra)
+			volumes += (volumes.empty() ? "" : ":") + each;
+		setenv("HOLLISK_VOLUMES", volumes.c_str(), 1);
+		platform::ResetStorageForTesting();
+	}
+	~BootVolume()
+	{
+		unsetenv("HOLLISK_VOLUMES");
+		platform::ResetStorageForTesting();
+	}
+
+	// The host path of a platform path under /boot.
+	std::string Host(const std::string& bootPath) const
+	{
+		return fBoot.Path() + bootPath.substr(std::string("/boot").size());
+	}
+	const std::string& HostRoot() const { return fBoot.Path(); }
+
+private:
+	TempFolder fBoot;
+	std::vector<std::string> fExtra;
+};
+
+
+inline void
+MakeFolders(const std::string& hostPath)
+{
+	std::error_code error;
+	fs::create_directories(hostPath, error);
+	ASSERT_FALSE(error) << hostPath << ": " << error.message();
+}
+
+
+inline void
+MakeFile(const std::string& hostPath)
+{
+	MakeFolders(fs::path(hostPath).parent_path());
+	FILE* file = fopen(hostPath.c_str(), "w");
+	ASSERT_NE(file, nullptr) << hostPath;
+	fclose(file);
+}
+
+
+// Writes bytes as an attribute through the platform, with a type code.
+inline void
+WriteBytes(const std::string& platformPath, const char* name, const std::string& bytes,
+	uint32 type = B_STRING_TYPE)
+{
+	BNode node(platformPath.c_str());
+	ASSERT_EQ(node.InitCheck(), B_OK) << platformPath;
+	ASSERT_EQ(node.WriteAttr(name, type, 0, bytes.data(), bytes.size()),
+		ssize_t(bytes.size())) << platformPath << " " << name;
+}
+
+
+inline std::string
+WithNul(const char* text)
+{
+	return std::string(text, strlen(text) + 1);
+}
+
+
+// A saved query file as the file manager writes it: its type and predicate
+// with their NULs, and the stored volumes when given.
+inline void
+MakeSavedQuery(const BootVolume& boot, const std::string& platformPath,
+	const char* predicate = "name == \"*\"", const BMessage* volumes = nullptr)
+{
+	MakeFile(boot.Host(platformPath));
+	WriteBytes(platformPath, "BEOS:TYPE", WithNul(kQueryType));
+	WriteBytes(platformPath, "_trk/qrystr", WithNul(predicate));
+	if (volumes != nullptr) {
+		ssize_t size = volumes->FlattenedSize();
+		ASSERT_GT(size, 0);
+		std::string flat(size_t(size), '\0');
+		ASSERT_EQ(volumes->Flatten(flat.data(), size), B_OK);
+		WriteBytes(platformPath, "_trk/qryvol1", flat, B_MESSAGE_TYPE);
+	}
+}
+
+}	// namespace browser_test
