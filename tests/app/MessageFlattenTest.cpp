@@ -321,6 +321,39 @@ TEST(MessageFlatten, CommittedCorruptCorpusIsRefused)
 }
 
 
+// The seeds were written by hand from the layout documented in Message.h.
+TEST(MessageFlatten, BytesWrittenByTheDocumentedLayoutAreAccepted)
+{
+	namespace fs = std::filesystem;
+	bool any = false;
+	for (const fs::directory_entry& entry : fs::directory_iterator(HOLLISK_APP_SEED_DIR)) {
+		if (entry.path().extension() != ".bin")
+			continue;
+		any = true;
+		std::ifstream in(entry.path(), std::ios::binary);
+		std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+			std::istreambuf_iterator<char>());
+		BMessage message;
+		ASSERT_EQ(UnflattenExact(&message, bytes.data(), bytes.size()), B_OK)
+			<< entry.path().filename();
+		EXPECT_EQ(FlattenToVector(message), bytes) << entry.path().filename();
+	}
+	EXPECT_TRUE(any);
+
+	std::ifstream in(fs::path(HOLLISK_APP_SEED_DIR) / "refs.bin", std::ios::binary);
+	std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+		std::istreambuf_iterator<char>());
+	BMessage refs;
+	ASSERT_EQ(refs.Unflatten(bytes.data()), B_OK);
+	EXPECT_EQ(refs.what, uint32(FourCC("_RRC")));
+	entry_ref ref;
+	ASSERT_EQ(refs.FindRef("refs", 0, &ref), B_OK);
+	EXPECT_EQ(ref, entry_ref(1, 2, "file"));
+	ASSERT_EQ(refs.FindRef("refs", 1, &ref), B_OK);
+	EXPECT_EQ(ref, entry_ref(3, 4, nullptr));
+}
+
+
 TEST(MessageFlatten, FlattenedMessengerRoundTripsInProcess)
 {
 	BMessenger none;
