@@ -226,7 +226,7 @@ ColumnHeaderView::ClickTitle(BColumn* column, uint32 modifiers)
 	if ((modifiers & B_SHIFT_KEY) != 0) {
 		// A further sort column; one already listed turns round.
 		fList->SetSortColumn(column, true, listed ? !column->SortAscending() : true);
-	} else if (!sorts.empty() && sorts.front() == column && sorts.size() == 1) {
+	} else if (!sorts.empty() && sorts.front() == column) {
 		fList->SetSortColumn(column, false, !column->SortAscending());
 	} else
 		fList->SetSortColumn(column, false, true);
