@@ -481,6 +481,13 @@ BListView::SetSelectionMessage(BMessage* message)
 }
 
 
+void
+BListView::SetInvocationMessage(BMessage* message)
+{
+	SetMessage(message);
+}
+
+
 uint32
 BListView::SelectionCommand() const
 {
