@@ -1,0 +1,102 @@
+// Helpers shared by the interface tests: a window that is closed at the end
+// of the test, views that paint one colour or record their hooks, and pixel
+// reading.
+#pragma once
+
+#include <AppDefs.h>
+#include <Message.h>
+#include <Messenger.h>
+#include <View.h>
+#include <Window.h>
+#include <WindowPrivate.h>
+
+#include <QColor>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace test {
+
+// Quits (and so deletes) the window when the test ends, running or not.
+struct WindowCloser {
+	void operator()(BWindow* window) const
+	{
+		if (window->Lock())
+			window->Quit();
+	}
+};
+using WindowPtr = std::unique_ptr<BWindow, WindowCloser>;
+
+inline WindowPtr
+MakeWindow(BRect frame = BRect(100, 100, 299, 199))
+{
+	return WindowPtr(new BWindow(frame, "test", B_TITLED_WINDOW, B_ASYNCHRONOUS_CONTROLS));
+}
+
+// Returns once the window has handled everything posted to it before.
+inline void
+Sync(BWindow* window)
+{
+	BMessage ping(FourCC("ping"));
+	BMessage reply;
+	ASSERT_EQ(BMessenger(window).SendMessage(&ping, &reply), B_OK);
+}
+
+inline rgb_color
+PixelAt(const QImage& image, int x, int y)
+{
+	QColor color = image.pixelColor(x, y);
+	return make_color(uint8(color.red()), uint8(color.green()), uint8(color.blue()),
+		uint8(color.alpha()));
+}
+
+// A view that runs a function as its Draw.
+class PaintView : public BView {
+public:
+	PaintView(BRect frame, std::function<void(BView*, BRect)> paint,
+		uint32 resizingMode = B_FOLLOW_NONE, uint32 flags = B_WILL_DRAW)
+		:
+		BView(frame, "paint", resizingMode, flags),
+		fPaint(std::move(paint))
+	{
+	}
+
+	void Draw(BRect updateRect) override
+	{
+		drawCount++;
+		lastUpdate = updateRect;
+		if (fPaint)
+			fPaint(this, updateRect);
+	}
+
+	int drawCount = 0;
+	BRect lastUpdate;
+
+private:
+	std::function<void(BView*, BRect)> fPaint;
+};
+
+}	// namespace test
+
+inline std::ostream&
+operator<<(std::ostream& out, const rgb_color& color)
+{
+	return out << "rgb(" << int(color.red) << ", " << int(color.green) << ", "
+		<< int(color.blue) << ", " << int(color.alpha) << ")";
+}
+
+inline std::ostream&
+operator<<(std::ostream& out, const BRect& rect)
+{
+	return out << "BRect(" << rect.left << ", " << rect.top << ", " << rect.right << ", "
+		<< rect.bottom << ")";
+}
+
+inline std::ostream&
+operator<<(std::ostream& out, const BPoint& point)
+{
+	return out << "BPoint(" << point.x << ", " << point.y << ")";
+}
