@@ -14,6 +14,13 @@ namespace {
 
 using FolderKey = std::pair<dev_t, ino_t>;
 
+bool
+HoldsFolder(const std::string& path, ino_t node)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 && st.st_ino == node && S_ISDIR(st.st_mode);
+}
+
 }	// namespace
 
 
@@ -72,6 +79,10 @@ void
 FolderMap::Remember(dev_t device, ino_t node, std::string hostPath)
 {
 	std::lock_guard guard(fData->lock);
+	// Checked under the lock: a path found before a move must not undo the
+	// Moved() that followed it.
+	if (!HoldsFolder(hostPath, node))
+		return;
 	fData->Set({device, node}, std::move(hostPath));
 }
 
@@ -125,15 +136,12 @@ FolderMap::Lookup(dev_t device, ino_t node, std::string* hostPath)
 		std::lock_guard guard(fData->lock);
 		auto found = fData->byNode.find({device, node});
 		if (found != fData->byNode.end()) {
-			// Trust the path only while it still holds this folder.
-			struct stat st;
-			if (stat(found->second.c_str(), &st) == 0 && st.st_ino == node
-				&& S_ISDIR(st.st_mode)) {
+			// Trust the path only while it still holds this folder. A stale
+			// one stays: the Moved() of a move in progress may still fix it.
+			if (HoldsFolder(found->second, node)) {
 				*hostPath = found->second;
 				return B_OK;
 			}
-			fData->ErasePath(found->second, found->first);
-			fData->byNode.erase(found);
 		}
 		resolver = fData->resolver;
 	}
@@ -147,8 +155,7 @@ FolderMap::Lookup(dev_t device, ino_t node, std::string* hostPath)
 	}
 	std::string resolved;
 	if (resolver && resolver(device, node, &resolved)) {
-		struct stat st;
-		if (stat(resolved.c_str(), &st) == 0 && st.st_ino == node && S_ISDIR(st.st_mode)) {
+		if (HoldsFolder(resolved, node)) {
 			Remember(device, node, resolved);
 			*hostPath = std::move(resolved);
 			return B_OK;

@@ -191,16 +191,24 @@ TEST_F(DirectoryTest, FolderResolverIsAskedWhenTheMapMisses)
 	EXPECT_EQ(asked, st.st_ino);
 }
 
-TEST_F(DirectoryTest, StaleMapEntryIsNotTrusted)
+TEST_F(DirectoryTest, PathThatDoesNotHoldTheFolderIsNeitherKeptNorTrusted)
 {
 	std::filesystem::create_directories(fBoot + "/one");
+	std::filesystem::create_directories(fBoot + "/two");
 	struct stat st;
 	ASSERT_EQ(stat((fBoot + "/one").c_str(), &st), 0);
-	// Claims the folder lives where another one does.
-	std::filesystem::create_directories(fBoot + "/two");
-	platform::FolderMap::Default().Remember(1, st.st_ino, fBoot + "/two");
+	platform::FolderMap map;
+	map.Remember(1, st.st_ino, fBoot + "/two");
 	std::string path;
-	EXPECT_EQ(platform::FolderMap::Default().Lookup(1, st.st_ino, &path), B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(map.Lookup(1, st.st_ino, &path), B_ENTRY_NOT_FOUND);
+
+	// Moved behind the map's back: not found until the map is told.
+	map.Remember(1, st.st_ino, fBoot + "/one");
+	ASSERT_EQ(rename((fBoot + "/one").c_str(), (fBoot + "/three").c_str()), 0);
+	EXPECT_EQ(map.Lookup(1, st.st_ino, &path), B_ENTRY_NOT_FOUND);
+	map.Moved(1, st.st_ino, fBoot + "/three");
+	ASSERT_EQ(map.Lookup(1, st.st_ino, &path), B_OK);
+	EXPECT_EQ(path, fBoot + "/three");
 }
 
 TEST_F(DirectoryTest, MovedKeepsDescendantsCurrentAndSiblingsAlone)
