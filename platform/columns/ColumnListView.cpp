@@ -127,6 +127,14 @@ BColumnListView::BColumnListView(BRect frame, const char* name, uint32 resizingM
 
 BColumnListView::~BColumnListView()
 {
+	// The bars go before the row view they point at: a bar lets go of its
+	// target when it is deleted.
+	for (BScrollBar* bar : {fHorizontalScrollBar, fVerticalScrollBar}) {
+		if (bar != nullptr) {
+			RemoveChild(bar);
+			delete bar;
+		}
+	}
 	// Rows before columns: nothing looks at columns while rows go, but a
 	// row's fields are checked against columns while it is in the list.
 	for (BRow* row : fRows->TakeAll()) {
