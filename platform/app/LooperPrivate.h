@@ -9,6 +9,7 @@
 #include <Message.h>
 #include <Messenger.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <list>
@@ -53,7 +54,8 @@ struct LooperState {
 	std::mutex queueLock;
 	std::condition_variable queueChanged;
 	std::deque<std::unique_ptr<BMessage>> queue;
-	bool quitRequested = false;
+	// Written under queueLock, read without it on the hot paths.
+	std::atomic<bool> quitRequested{false};
 	bool closed = false;
 
 	std::mutex lock;
@@ -61,8 +63,8 @@ struct LooperState {
 	std::list<thread_id> waiters;	// first come, first served
 	thread_id owner = -1;
 	int32 count = 0;
-	bool quitting = false;
-	thread_id thread = -1;			// the looper thread, once it runs
+	std::atomic<bool> quitting{false};	// written under lock
+	std::atomic<thread_id> thread{-1};	// the looper thread, once it runs; written under lock
 };
 
 

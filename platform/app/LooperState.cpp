@@ -13,8 +13,12 @@ LooperState::Push(std::unique_ptr<BMessage> message)
 	{
 		std::lock_guard<std::mutex> guard(queueLock);
 		if (!closed) {
+			// The looper only sleeps on an empty queue: waking it for every
+			// message would cost a system call each.
+			bool wasEmpty = queue.empty();
 			queue.push_back(std::move(message));
-			queueChanged.notify_one();
+			if (wasEmpty)
+				queueChanged.notify_one();
 			return B_OK;
 		}
 	}
@@ -55,8 +59,7 @@ LooperState::TakeBatch()
 bool
 LooperState::QuitRequested()
 {
-	std::lock_guard<std::mutex> guard(queueLock);
-	return quitRequested;
+	return quitRequested.load();
 }
 
 
@@ -196,8 +199,7 @@ LooperState::MarkQuitting()
 bool
 LooperState::IsQuitting()
 {
-	std::lock_guard<std::mutex> guard(lock);
-	return quitting;
+	return quitting.load();
 }
 
 }	// namespace platform
@@ -208,8 +210,7 @@ namespace platform {
 thread_id
 LooperState::Thread()
 {
-	std::lock_guard<std::mutex> guard(lock);
-	return thread;
+	return thread.load();
 }
 
 
