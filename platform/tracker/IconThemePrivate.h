@@ -47,6 +47,7 @@ private:
 		std::vector<std::pair<std::string, uint32>> sizedFolders;
 	};
 
+	static std::vector<std::string> LookUpNames(const std::string& mimeType);
 	void LoadFolders();
 	std::string FindFullColour(const std::string& name, uint32 size) const;
 	std::string FindSymbolic(const std::string& name, uint32 size) const;

@@ -240,6 +240,27 @@ IconTheme::FindSymbolic(const std::string& name, uint32 size) const
 std::vector<std::string>
 IconTheme::NamesForType(const std::string& mimeType)
 {
+	// Asked for every row of a result list, and the answers never change
+	// while the process runs; few distinct types exist.
+	static std::mutex lock;
+	static std::map<std::string, std::vector<std::string>>* known
+		= new std::map<std::string, std::vector<std::string>>;
+	{
+		std::lock_guard<std::mutex> guard(lock);
+		auto found = known->find(mimeType);
+		if (found != known->end())
+			return found->second;
+	}
+	std::vector<std::string> names = LookUpNames(mimeType);
+	std::lock_guard<std::mutex> guard(lock);
+	known->emplace(mimeType, names);
+	return names;
+}
+
+
+std::vector<std::string>
+IconTheme::LookUpNames(const std::string& mimeType)
+{
 	std::vector<std::string> names;
 	if (mimeType.empty())
 		return names;

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -102,6 +103,30 @@ TypeOf(const std::string& hostPath)
 	return type;
 }
 
+
+std::vector<std::string>
+NamesFor(const std::string& hostPath, const struct stat& info)
+{
+	if (S_ISDIR(info.st_mode))
+		return platform::IconTheme::FolderNames();
+	std::string type = TypeOf(hostPath);
+	if (!type.empty())
+		return platform::IconTheme::NamesForType(type);
+	// Only regular files are read for their content: opening a FIFO or a
+	// device to guess its type could block or have effects.
+	if (S_ISREG(info.st_mode))
+		return platform::IconTheme::NamesForFile(hostPath);
+	if (S_ISFIFO(info.st_mode))
+		return platform::IconTheme::NamesForType("inode/fifo");
+	if (S_ISSOCK(info.st_mode))
+		return platform::IconTheme::NamesForType("inode/socket");
+	if (S_ISCHR(info.st_mode))
+		return platform::IconTheme::NamesForType("inode/chardevice");
+	if (S_ISBLK(info.st_mode))
+		return platform::IconTheme::NamesForType("inode/blockdevice");
+	return std::vector<std::string>();
+}
+
 }	// namespace
 
 
@@ -133,13 +158,5 @@ Z::Tracker::GetTrackerIcon(const BEntry& entry, uint32 size)
 		}
 	}
 
-	std::vector<std::string> names;
-	if (S_ISDIR(info.st_mode)) {
-		names = platform::IconTheme::FolderNames();
-	} else {
-		std::string type = TypeOf(hostPath);
-		names = type.empty() ? platform::IconTheme::NamesForFile(hostPath)
-			: platform::IconTheme::NamesForType(type);
-	}
-	return shared.Get(platform::IconTheme::Default().Find(names, size), size);
+	return shared.Get(platform::IconTheme::Default().Find(NamesFor(hostPath, info), size), size);
 }

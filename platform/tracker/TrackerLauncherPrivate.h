@@ -13,6 +13,7 @@
 //  - a ".desktop" file (or a link to one) runs its Exec line with the refs'
 //    host paths for its field codes (see DesktopEntryPrivate.h); its Path
 //    key is the working folder; Type=Link opens its URL with the opener;
+//    Terminal, TryExec and Hidden are not looked at (no terminal is started);
 //  - an executable regular file (or a link to one) runs with the refs' host
 //    paths as its arguments;
 //  - anything else (a document, a folder) is opened by the opener with the

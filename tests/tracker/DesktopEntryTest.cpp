@@ -31,6 +31,13 @@ struct SplitCase {
 	std::vector<std::string> words;
 };
 
+// Keeps the discovered test names short: the case is in the source.
+void
+PrintTo(const SplitCase& test, std::ostream* out)
+{
+	*out << test.words.size() << " words";
+}
+
 class ExecSplitting : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(ExecSplitting, QuotingRulesDecideTheWords)
@@ -48,7 +55,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExecSplitting, testing::Values(
 	SplitCase{"app pre\"fix\"post", {"app", "prefixpost"}},
 	SplitCase{"app \"\"", {"app", ""}},
 	SplitCase{"app ; rm -rf $(x)", {"app", ";", "rm", "-rf", "$(x)"}},
-	SplitCase{"  ", {}}));
+	SplitCase{"  ", {}}),
+	[](const testing::TestParamInfo<SplitCase>& info) {
+		return "Line" + std::to_string(info.index);
+	});
 
 
 TEST(DesktopEntry, UnbalancedQuoteIsRefusedNotGuessed)

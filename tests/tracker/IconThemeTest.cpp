@@ -67,6 +67,12 @@ struct SizeCase {
 	const char* folder;
 };
 
+void
+PrintTo(const SizeCase& test, std::ostream* out)
+{
+	*out << test.size << " px";
+}
+
 class ThemeSizes : public testing::TestWithParam<SizeCase> {
 protected:
 	void SetUp() override
@@ -92,7 +98,10 @@ TEST_P(ThemeSizes, NearestLargerSizeWinsThenSmaller)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ThemeSizes, testing::Values(
 	SizeCase{16, "16x16"}, SizeCase{8, "16x16"}, SizeCase{20, "32x32"},
-	SizeCase{32, "32x32"}, SizeCase{64, "48x48"}));
+	SizeCase{32, "32x32"}, SizeCase{64, "48x48"}),
+	[](const testing::TestParamInfo<SizeCase>& info) {
+		return "Size" + std::to_string(info.param.size);
+	});
 
 
 TEST(IconTheme, FullColourBeatsSymbolicAndNamesKeepTheirOrder)

@@ -19,6 +19,8 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 using Z::Tracker::GetTrackerIcon;
@@ -213,6 +215,17 @@ TEST_F(TrackerIconTest, EntriesWithNothingBehindThemGetTheSheet)
 	EXPECT_EQ(IconOf("/boot/home/icons/not-there"), sheet);
 	BEntry uninitialised;
 	EXPECT_EQ(PixelsOf(GetTrackerIcon(uninitialised, 16), 16), sheet);
+}
+
+
+TEST_F(TrackerIconTest, SpecialFilesAreNeverOpenedToGuessTheirType)
+{
+	// Opening a FIFO without a writer would block this call for ever.
+	std::string fifo = platform::HostPath("/boot/home/icons/pipe");
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	Pixels pixels = IconOf("/boot/home/icons/pipe");
+	EXPECT_EQ(pixels.size(), size_t(16 * 16 * 4));
+	EXPECT_EQ(IconOf("/dev/null").size(), size_t(16 * 16 * 4));
 }
 
 

@@ -212,6 +212,20 @@ TEST_F(TrackerLauncherTest, DesktopEntryRunsInItsPathFolder)
 }
 
 
+TEST_F(TrackerLauncherTest, LinkDesktopEntryOpensItsUrlWithTheOpener)
+{
+	RecordedRuns runs;
+	MakeFile("/boot/apps/site.desktop",
+		"[Desktop Entry]\nType=Link\nURL=https://example.org/a b?c=$(d)\n");
+	entry_ref action = Ref("/boot/apps/site.desktop");
+	ASSERT_EQ(be_roster->Launch(&action, (BMessage*)nullptr), B_OK);
+	std::vector<RecordedRun> recorded = runs.WaitFor(1);
+	ASSERT_EQ(recorded.size(), 1u);
+	EXPECT_EQ(recorded[0].arguments, (std::vector<std::string>{RecordedRuns::Program(),
+		"https://example.org/a b?c=$(d)"}));
+}
+
+
 TEST_F(TrackerLauncherTest, ExecutableActionRunsWithRefsAsArguments)
 {
 	RecordedRuns runs;
