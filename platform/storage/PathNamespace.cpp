@@ -319,9 +319,19 @@ VolumeForHostNode(std::string_view hostPath, dev_t hostDevice)
 	std::lock_guard guard(state.lock);
 	Build(state);
 	const VolumeInfo* volume = RosterVolumeFor(state, hostPath);
-	if (volume != nullptr && volume->hostDevice == hostDevice)
+	if (volume == nullptr)
+		return ImplicitVolumeFor(state, hostPath);
+	if (hostDevice == volume->hostDevice)
 		return volume;
-	return ImplicitVolumeFor(state, hostPath);
+	// Another device: a mount inside the volume, or only a file system (such
+	// as overlayfs) that reports other devices for some of its nodes. The
+	// mount table tells which.
+	state.mounts.RefreshIfOld();
+	const MountEntry* mount = state.mounts.MountFor(hostPath);
+	if (mount != nullptr && mount->mountPoint != volume->hostRoot
+		&& IsInside(mount->mountPoint, volume->hostRoot))
+		return ImplicitVolumeFor(state, hostPath);
+	return volume;
 }
 
 

@@ -90,8 +90,8 @@ const VolumeInfo* VolumeByDevice(dev_t device);
 // (roster roots first, then the host mount holding it); nullptr for a
 // relative path.
 const VolumeInfo* VolumeForHostPath(std::string_view hostPath);
-// As above, also checking the node's host device, so a mount inside a roster
-// volume gets its own implicit volume.
+// As above, also checking the node's host device against the mount table,
+// so a mount inside a roster volume gets its own implicit volume.
 const VolumeInfo* VolumeForHostNode(std::string_view hostPath, dev_t hostDevice);
 // The roster: boot volume first, then HOLLISK_VOLUMES in order.
 std::vector<VolumeInfo> RosterVolumes();

@@ -178,4 +178,20 @@ TEST_F(VolumeTest, PathOutsideEveryVolumeBelongsToAnImplicitVolumeWithoutQueries
 	EXPECT_EQ(dev_for_path("/boot/"), 1);
 }
 
+TEST_F(VolumeTest, MountInsideAListedVolumeIsAVolumeOfItsOwn)
+{
+	struct stat dev, shm;
+	if (stat("/dev", &dev) != 0 || stat("/dev/shm", &shm) != 0 || dev.st_dev == shm.st_dev)
+		GTEST_SKIP() << "/dev/shm is not a mount of its own here";
+	setenv("HOLLISK_VOLUMES", "/dev", 1);
+	platform::ResetStorageForTesting();
+	EXPECT_EQ(dev_for_path("/dev"), 2);
+	dev_t inner = dev_for_path("/dev/shm");
+	EXPECT_GE(inner, platform::kImplicitDeviceBase);
+	fs_info info;
+	ASSERT_EQ(fs_stat_dev(inner, &info), B_OK);
+	EXPECT_STREQ(info.fsh_name, "tmpfs");
+	EXPECT_EQ(info.flags & B_FS_HAS_QUERY, 0u);
+}
+
 }	// namespace
