@@ -58,8 +58,9 @@ private:
 	// Folders on the way from the root down to item, for a scan that starts
 	// below the root.
 	void SeedScanPath(BListItem* item);
-	void AddFolderEntry(const BEntry& entry, const BPath& path, BListItem* parent,
-		BRect frame);
+	// listed is the entry as the folder lists it, entry where it leads.
+	void AddFolderEntry(const BEntry& listed, const BEntry& entry, const BPath& path,
+		BListItem* parent, BRect frame);
 	void AddQueryEntry(const BEntry& entry, const BPath& path, BListItem* parent,
 		BRect frame);
 

@@ -70,8 +70,15 @@ QueryWindow::CreateGroups(BDirectory dir, BListItem* parent, BRect frame)
 		SeedScanPath(parent);
 	fScanPath.push_back(folder);
 
-	BEntry entry;
-	while (dir.GetNextEntry(&entry, true) == B_OK) {
+	// Each entry is taken as it is listed and then followed, which is what
+	// walking with links followed does, but keeps the link's own name for
+	// the diagnostic of a loop.
+	BEntry listed;
+	while (dir.GetNextEntry(&listed, false) == B_OK) {
+		entry_ref listedRef;
+		if (listed.GetRef(&listedRef) != B_OK)
+			continue;
+		BEntry entry(&listedRef, true);
 		struct stat st;
 		BPath path;
 		// A link whose target is gone, or an entry that vanished meanwhile.
@@ -79,7 +86,7 @@ QueryWindow::CreateGroups(BDirectory dir, BListItem* parent, BRect frame)
 			|| path.Path() == nullptr)
 			continue;
 		if (S_ISDIR(st.st_mode))
-			AddFolderEntry(entry, path, parent, frame);
+			AddFolderEntry(listed, entry, path, parent, frame);
 		else if (S_ISREG(st.st_mode))
 			AddQueryEntry(entry, path, parent, frame);
 	}
@@ -108,15 +115,16 @@ QueryWindow::SeedScanPath(BListItem* item)
 
 
 void
-QueryWindow::AddFolderEntry(const BEntry& entry, const BPath& path, BListItem* parent,
-	BRect frame)
+QueryWindow::AddFolderEntry(const BEntry& listed, const BEntry& entry, const BPath& path,
+	BListItem* parent, BRect frame)
 {
 	node_ref node;
 	if (entry.GetNodeRef(&node) != B_OK)
 		return;
 	if (std::find(fScanPath.begin(), fScanPath.end(), node) != fScanPath.end()) {
-		printf("CreateGroups: skipping %s: it leads back to a folder being scanned\n",
-			path.Path());
+		BPath linkPath(&listed);
+		printf("CreateGroups: skipping %s: it leads back to %s, a folder being scanned\n",
+			linkPath.Path() != nullptr ? linkPath.Path() : "?", path.Path());
 		return;
 	}
 
