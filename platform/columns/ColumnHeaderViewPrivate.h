@@ -28,6 +28,8 @@ public:
 	// The column whose right edge lies within reach of x, for resizing.
 	BColumn* EdgeAt(float x) const;
 	BColumn* ColumnAtX(float x) const;
+	// The show-and-hide menu last opened, or null.
+	BPopUpMenu* ColumnMenu() const { return fMenu.get(); }
 
 private:
 	enum class Tracking { kNone, kResizing, kPressed, kMoving };

@@ -4,6 +4,8 @@
 #include "ColumnsTestSupport.h"
 
 #include <AppDefs.h>
+#include <MenuItem.h>
+#include <PopUpMenu.h>
 #include <Bitmap.h>
 #include <BitmapColumn.h>
 #include <BitmapField.h>
@@ -14,12 +16,15 @@
 #include <Window.h>
 #include <WindowPrivate.h>
 
+#include "ColumnHeaderViewPrivate.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -509,4 +514,115 @@ TEST_F(ListWindow, BitmapIsPlacedByTheColumnAlignment)
 	EXPECT_TRUE(isRed(307, 10));
 	EXPECT_FALSE(isRed(308, 10));
 	EXPECT_FALSE(isRed(291, 10));
+}
+
+
+TEST_F(ListWindow, HeaderMenuShowsAndHidesColumns)
+{
+	auto* header = static_cast<platform::ColumnHeaderView*>(fList->HeaderView());
+	auto itemFor = [&](const char* label) -> BMenuItem* {
+		BPopUpMenu* menu = header->ColumnMenu();
+		for (int32 i = 0; menu != nullptr && i < menu->CountItems(); i++) {
+			if (strcmp(menu->ItemAt(i)->Label(), label) == 0)
+				return menu->ItemAt(i);
+		}
+		return nullptr;
+	};
+	auto roundTrip = [&] {
+		BMessage probe(FourCC("prob"));
+		Send(probe);
+	};
+
+	Click(header, BPoint(60, 5), B_SECONDARY_MOUSE_BUTTON);
+	fWindow->Lock();
+	ASSERT_NE(header->ColumnMenu(), nullptr);
+	EXPECT_EQ(header->ColumnMenu()->CountItems(), 2);
+	ASSERT_NE(itemFor("Number"), nullptr);
+	EXPECT_TRUE(itemFor("Number")->IsMarked());
+	itemFor("Number")->Invoke();
+	fWindow->Unlock();
+	roundTrip();
+	fWindow->Lock();
+	EXPECT_FALSE(fNumber->IsVisible());
+	EXPECT_TRUE(fName->IsVisible());
+	// A secondary click is no sort click.
+	EXPECT_EQ(fList->CountSortColumns(), 0);
+	fWindow->Unlock();
+
+	Click(header, BPoint(60, 5), B_SECONDARY_MOUSE_BUTTON);
+	fWindow->Lock();
+	ASSERT_NE(itemFor("Number"), nullptr);
+	EXPECT_FALSE(itemFor("Number")->IsMarked());
+	itemFor("Number")->Invoke();
+	fWindow->Unlock();
+	roundTrip();
+	fWindow->Lock();
+	EXPECT_TRUE(fNumber->IsVisible());
+	fWindow->Unlock();
+}
+
+
+TEST_F(ListWindow, HiddenColumnIsNotDrawnAndTheNextTakesItsPlace)
+{
+	fWindow->Lock();
+	auto* row = new BRow(20);
+	row->SetField(new BStringField("WWWW"), 0);
+	row->SetField(new BIntegerField(8888), 1);
+	fList->AddRow(row);
+	fList->SetColumnVisible(0, false);
+	BPoint origin = fList->ScrollView()->ConvertToWindow(BPoint(0, 0));
+	EXPECT_EQ(fList->ColumnAt(BPoint(10, 5)), fNumber);
+	fWindow->Unlock();
+
+	QImage image = platform::WindowBuffer(fWindow);
+	ASSERT_FALSE(image.isNull());
+	// The number, right-aligned in 0..79, has ink; the name's old place past it has none.
+	EXPECT_TRUE(HasInk(image, BRect(origin.x + 1, origin.y + 1, origin.x + 78, origin.y + 18)));
+	EXPECT_FALSE(HasInk(image, BRect(origin.x + 81, origin.y + 1, origin.x + 230, origin.y + 18)));
+}
+
+
+TEST_F(ListWindow, PageDownMovesAPageAndKeepsTheFocusRowInView)
+{
+	AddRows(100);
+	fWindow->Lock();
+	fList->MakeFocus(true);
+	float visible = fList->ScrollView()->Bounds().Height() + 1;
+	fWindow->Unlock();
+	Key(B_DOWN_ARROW);
+	Key(B_PAGE_DOWN);
+	fWindow->Lock();
+	int32 expected = int32(visible / 20) - 1;
+	EXPECT_EQ(fList->IndexOf(fList->FocusRow()), expected);
+	EXPECT_EQ(Selection(*fList), "row " + std::to_string(expected));
+	fWindow->Unlock();
+
+	for (int i = 0; i < 5; i++)
+		Key(B_PAGE_DOWN);
+	fWindow->Lock();
+	BRect rect;
+	ASSERT_TRUE(fList->GetRowRect(fList->FocusRow(), &rect));
+	BRect bounds = fList->ScrollView()->Bounds();
+	EXPECT_GE(rect.top, bounds.top);
+	EXPECT_LE(rect.bottom, bounds.bottom);
+	EXPECT_GT(bounds.top, 0);
+	// ScrollTo brings back the first row.
+	fList->ScrollTo(fList->RowAt(0));
+	EXPECT_EQ(fList->ScrollView()->Bounds().top, 0);
+	fWindow->Unlock();
+}
+
+
+TEST_F(ListWindow, EnterWithoutSelectionInvokesNothing)
+{
+	AddRows(3);
+	Invocation();
+	fWindow->Lock();
+	fList->MakeFocus(true);
+	fWindow->Unlock();
+	Key(B_ENTER);
+	BMessage probe(FourCC("prob"));
+	BMessage reply;
+	BMessenger(fRecorder).SendMessage(&probe, &reply);
+	EXPECT_EQ(fRecorder->Count(kInvoked), 0u);
 }
