@@ -322,7 +322,13 @@ BLooper::Quit()
 	thread_id caller = find_thread(nullptr);
 
 	if (thread < 0) {
-		// Never ran: nothing to stop.
+		// Never ran: nothing to stop, but another holder of the lock must be
+		// done with the looper first.
+		if (!state->IsLockedByCaller()) {
+			fprintf(stderr, "BLooper::Quit: the looper must be locked by the calling thread\n");
+			if (state->Lock(B_INFINITE_TIMEOUT) != B_OK)
+				return;
+		}
 		state->MarkQuitting();
 		delete this;
 		state->UnlockAll();

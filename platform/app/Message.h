@@ -30,8 +30,10 @@
 // device, int64 node; a messenger as an opaque 24-byte token that only means
 // something inside the process that made it; a nested message in this same
 // flattened form. Unflatten refuses anything that does not follow this
-// layout exactly (B_BAD_DATA / B_NOT_A_MESSAGE) and bounds every count and
-// size by the bytes actually present before it allocates.
+// layout exactly (B_BAD_DATA / B_NOT_A_MESSAGE), including names repeated
+// within a message, trailing bytes and nesting deeper than 64 levels, and
+// bounds every count and size by the bytes actually present before it
+// allocates.
 #pragma once
 
 #include <DataIO.h>
@@ -82,7 +84,13 @@ public:
 
 	status_t Rename(const char* oldName, const char* newName);
 
-	// Delivery and replies.
+	// Delivery and replies. A message sent synchronously is answered once:
+	// SendReply gives B_DUPLICATE_REPLY after that, B_BAD_PORT_ID when the
+	// sender stopped waiting (timed out), and a message deleted unanswered
+	// answers B_NO_REPLY by itself. Asynchronous messages are answered
+	// through ReturnAddress(), the reply-to handler given when sending (the
+	// application when none was); B_BAD_REPLY when there is none.
+	// ReturnAddress() is invalid for a synchronous send.
 	bool WasDelivered() const;
 	bool IsSourceWaiting() const;
 	bool IsSourceRemote() const;

@@ -222,6 +222,29 @@ TEST(Application, MessengerBySignatureReachesOnlyTheRunningApplication)
 }
 
 
+TEST(Application, ArgvReceivedGetsTheArguments)
+{
+	class ArgvApplication : public BApplication {
+	public:
+		ArgvApplication() : BApplication(kSignature) {}
+		void ArgvReceived(int32 argc, char** argv) override
+		{
+			for (int32 i = 0; i < argc; i++)
+				args.push_back(argv[i]);
+			PostMessage(B_QUIT_REQUESTED);
+		}
+		std::vector<std::string> args;
+	};
+	ArgvApplication app;
+	BMessage argv(B_ARGV_RECEIVED);
+	argv.AddString("argv", "hollisk");
+	argv.AddString("argv", "--some flag");
+	ASSERT_EQ(app.PostMessage(&argv), B_OK);
+	app.Run();
+	EXPECT_EQ(app.args, (std::vector<std::string>{"hollisk", "--some flag"}));
+}
+
+
 TEST(Application, BadSignatureIsRefused)
 {
 	status_t error = B_OK;

@@ -243,6 +243,75 @@ TEST_F(EchoFixture, ReturnAddressNamesTheReplyHandler)
 }
 
 
+TEST_F(EchoFixture, ReplyCanItselfWaitForAnAnswer)
+{
+	std::atomic<status_t> answerStatus{B_ERROR};
+	std::atomic<int32> answerValue{0};
+	fOther = [&](FunctionLooper*, BMessage* message) {
+		if (message->what != 'ask2')
+			return;
+		BMessage question('q?  ');
+		BMessage answer;
+		answerStatus = message->SendReply(&question, &answer);
+		answerValue = answer.GetInt32("value", -1);
+	};
+	std::thread asker([&] {
+		BMessage question;
+		ASSERT_EQ(fMessenger.SendMessage('ask2', &question), B_OK);
+		EXPECT_EQ(question.what, uint32('q?  '));
+		EXPECT_TRUE(question.IsSourceWaiting());
+		BMessage answer(B_REPLY);
+		answer.AddInt32("value", 99);
+		EXPECT_EQ(question.SendReply(&answer), B_OK);
+	});
+	asker.join();
+	ASSERT_TRUE(WaitFor([&] { return answerStatus.load() != B_ERROR; }));
+	EXPECT_EQ(answerStatus.load(), B_OK);
+	EXPECT_EQ(answerValue.load(), 99);
+}
+
+
+TEST_F(EchoFixture, NextHandlerGetsWhatTheFirstDoesNotHandle)
+{
+	std::atomic<uint32> seen{0};
+	FunctionHandler last([&](FunctionHandler*, BMessage* message) { seen = message->what; });
+	BHandler first("first");
+	ASSERT_TRUE(fLooper->Lock());
+	fLooper->AddHandler(&first);
+	fLooper->AddHandler(&last);
+	first.SetNextHandler(&last);
+	EXPECT_EQ(first.NextHandler(), &last);
+	fLooper->Unlock();
+	ASSERT_EQ(BMessenger(&first).SendMessage('pass'), B_OK);
+	ASSERT_TRUE(WaitFor([&] { return seen.load() == uint32('pass'); }));
+	ASSERT_TRUE(fLooper->Lock());
+	fLooper->RemoveHandler(&last);
+	EXPECT_EQ(first.NextHandler(), nullptr);
+	fLooper->RemoveHandler(&first);
+	fLooper->Unlock();
+}
+
+
+TEST_F(EchoFixture, HandlerLocksItsLooper)
+{
+	FunctionHandler handler(nullptr);
+	EXPECT_FALSE(handler.LockLooper());
+	EXPECT_EQ(handler.LockLooperWithTimeout(0), B_BAD_VALUE);
+	ASSERT_TRUE(fLooper->Lock());
+	fLooper->AddHandler(&handler);
+	fLooper->Unlock();
+	ASSERT_TRUE(handler.LockLooper());
+	EXPECT_TRUE(fLooper->IsLocked());
+	status_t other = B_OK;
+	std::thread([&] { other = handler.LockLooperWithTimeout(10000); }).join();
+	EXPECT_EQ(other, B_TIMED_OUT);
+	fLooper->RemoveHandler(&handler);
+	handler.UnlockLooper();	// no looper any more: nothing to do
+	fLooper->Unlock();
+	EXPECT_FALSE(fLooper->IsLocked());
+}
+
+
 TEST(Messenger, IsValidFollowsTheTargetsLife)
 {
 	auto* looper = new FunctionLooper(nullptr);
