@@ -53,6 +53,32 @@ IsInside(std::string_view path, std::string_view root)
 		&& (path.size() == root.size() || path[root.size()] == '/');
 }
 
+// An absolute path with ".", ".." and doubled slashes resolved by its text.
+std::string
+LexicalPath(std::string_view path)
+{
+	std::vector<std::string_view> parts;
+	size_t start = 0;
+	while (start <= path.size()) {
+		size_t slash = path.find('/', start);
+		if (slash == std::string_view::npos)
+			slash = path.size();
+		std::string_view part = path.substr(start, slash - start);
+		if (part == "..") {
+			if (!parts.empty())
+				parts.pop_back();
+		} else if (!part.empty() && part != ".")
+			parts.push_back(part);
+		start = slash + 1;
+	}
+	std::string result;
+	for (std::string_view part : parts) {
+		result += '/';
+		result += part;
+	}
+	return result.empty() ? std::string("/") : result;
+}
+
 std::string
 CurrentFolder()
 {
@@ -244,6 +270,14 @@ HostPath(std::string_view platformPath)
 {
 	if (!IsInside(platformPath, "/boot"))
 		return std::string(platformPath);
+	// "/boot/.." is the platform's root, not the host folder above the boot
+	// folder: dot components are resolved here, before the translation.
+	if (platformPath.find("/.") != std::string_view::npos) {
+		std::string lexical = LexicalPath(platformPath);
+		if (!IsInside(lexical, "/boot"))
+			return lexical;
+		return BootHostRoot() + lexical.substr(5);
+	}
 	return BootHostRoot() + std::string(platformPath.substr(5));
 }
 

@@ -10,6 +10,7 @@
 #include <SymLink.h>
 
 #include <dirent.h>
+#include <random>
 #include <sys/stat.h>
 
 namespace {
@@ -236,6 +237,42 @@ TEST_F(DirectoryTest, MovedKeepsDescendantsCurrentAndSiblingsAlone)
 
 	map.Forget(1, c);
 	EXPECT_EQ(map.Lookup(1, c, &path), B_ENTRY_NOT_FOUND);
+}
+
+TEST_F(DirectoryTest, EveryFolderSeenStaysResolvableThroughRandomMoves)
+{
+	std::mt19937 random(20261222);
+	std::vector<node_ref> folders;
+	BDirectory boot("/boot");
+	node_ref rootNode;
+	ASSERT_EQ(boot.GetNodeRef(&rootNode), B_OK);
+	folders.push_back(rootNode);
+	for (int i = 0; i < 40; i++) {
+		BDirectory parent(&folders[random() % folders.size()]);
+		ASSERT_EQ(parent.InitCheck(), B_OK);
+		BDirectory child;
+		ASSERT_EQ(parent.CreateDirectory(("d" + std::to_string(i)).c_str(), &child), B_OK);
+		node_ref node;
+		ASSERT_EQ(child.GetNodeRef(&node), B_OK);
+		folders.push_back(node);
+	}
+	for (int round = 0; round < 200; round++) {
+		BDirectory moving(&folders[1 + random() % (folders.size() - 1)]);
+		BDirectory target(&folders[random() % folders.size()]);
+		ASSERT_EQ(moving.InitCheck(), B_OK);
+		ASSERT_EQ(target.InitCheck(), B_OK);
+		BEntry entry;
+		ASSERT_EQ(moving.GetEntry(&entry), B_OK);
+		std::string name = "m" + std::to_string(round);
+		// A folder cannot go below itself; the host refuses and nothing moves.
+		status_t status = random() % 2 == 0 ? entry.MoveTo(&target, name.c_str())
+			: entry.Rename(name.c_str());
+		EXPECT_TRUE(status == B_OK || status == B_BAD_VALUE) << strerror(status);
+	}
+	for (const node_ref& node : folders) {
+		BDirectory folder(&node);
+		EXPECT_EQ(folder.InitCheck(), B_OK) << node.node;
+	}
 }
 
 TEST_F(DirectoryTest, CreatesFilesFoldersAndLinks)

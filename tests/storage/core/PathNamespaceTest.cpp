@@ -34,6 +34,14 @@ TEST_F(PathNamespaceTest, NamesThatOnlyStartLikeBootAreNotTranslated)
 	EXPECT_EQ(platform::HostPath("boot/relative"), "boot/relative");
 }
 
+TEST_F(PathNamespaceTest, DotDotAboveBootLeadsToThePlatformRootNotTheHostFolder)
+{
+	EXPECT_EQ(platform::HostPath("/boot/.."), "/");
+	EXPECT_EQ(platform::HostPath("/boot/../etc"), "/etc");
+	EXPECT_EQ(platform::HostPath("/boot/home/../x/./y"), fBoot + "/x/y");
+	EXPECT_EQ(platform::HostPath("/boot/.hidden"), fBoot + "/.hidden");
+}
+
 TEST_F(PathNamespaceTest, ResetPicksUpANewBootFolderAndCreatesIt)
 {
 	std::string other = fRoot + "/other/boot";
