@@ -5,6 +5,7 @@
 #include <Errors.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -190,6 +191,57 @@ DesktopEntry::Value(const std::string& key) const
 }
 
 
+std::string
+DesktopEntry::LocalizedValue(const std::string& key, const std::string& locale) const
+{
+	std::string language = locale;
+	std::string modifier;
+	size_t at = language.find('@');
+	if (at != std::string::npos) {
+		modifier = language.substr(at);
+		language.resize(at);
+	}
+	size_t dot = language.find('.');
+	if (dot != std::string::npos)
+		language.resize(dot);
+	std::string country;
+	size_t underscore = language.find('_');
+	if (underscore != std::string::npos) {
+		country = language.substr(underscore);
+		language.resize(underscore);
+	}
+
+	std::vector<std::string> candidates;
+	if (!language.empty() && language != "C" && language != "POSIX") {
+		if (!country.empty() && !modifier.empty())
+			candidates.push_back(language + country + modifier);
+		if (!country.empty())
+			candidates.push_back(language + country);
+		if (!modifier.empty())
+			candidates.push_back(language + modifier);
+		candidates.push_back(language);
+	}
+	for (const std::string& candidate : candidates) {
+		auto found = fValues.find(key + "[" + candidate + "]");
+		if (found != fValues.end())
+			return UnescapeValue(found->second);
+	}
+	return Value(key);
+}
+
+
+std::string
+DesktopEntry::MessageLocale()
+{
+	for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+		const char* value = getenv(variable);
+		if (value != nullptr && value[0] != '\0')
+			return value;
+	}
+	return std::string();
+}
+
+
 status_t
 DesktopEntry::Commands(const std::vector<std::string>& files,
 	std::vector<ArgumentVector>* commands) const
@@ -202,7 +254,8 @@ DesktopEntry::Commands(const std::vector<std::string>& files,
 	if (words.empty())
 		return B_BAD_VALUE;
 
-	Expander expander{files, nullptr, Value("Name"), Value("Icon"), fFilePath};
+	Expander expander{files, nullptr, LocalizedValue("Name", MessageLocale()), Value("Icon"),
+		fFilePath};
 	auto build = [&](const std::string* file) -> status_t {
 		expander.currentFile = file;
 		ArgumentVector command;

@@ -12,7 +12,8 @@
 //   %u  one file as a file:// URL, one command per file
 //   %U  every file as a URL (only as a word of its own)
 //   %i  the two arguments "--icon" and the Icon value, when there is one
-//   %c  the Name value        %k  the desktop file's own path      %%  "%"
+//   %c  the Name value for the user's language (LC_ALL, LC_MESSAGES, LANG)
+//   %k  the desktop file's own path      %%  "%"
 //
 // Any other code, and %F/%U/%i inside a longer word, is dropped. An Exec
 // line without a file code runs once and receives no files.
@@ -36,6 +37,12 @@ public:
 
 	// The unescaped value of key, or empty when it is missing.
 	std::string Value(const std::string& key) const;
+	// key[lang_COUNTRY@MODIFIER], key[lang_COUNTRY], key[lang@MODIFIER],
+	// key[lang], key: the first present, for the given locale name
+	// ("de_CH.UTF-8@euro"; the encoding is not matched).
+	std::string LocalizedValue(const std::string& key, const std::string& locale) const;
+	// The user's message locale from the environment, or empty.
+	static std::string MessageLocale();
 
 	// One argument vector per process to start, in launch order. Errors:
 	// B_BAD_VALUE when Exec is missing, empty or badly quoted.

@@ -166,3 +166,19 @@ TEST(DesktopEntry, MissingOrEmptyExecIsAnError)
 		EXPECT_EQ(entry.Commands({}, &commands), B_BAD_VALUE) << text;
 	}
 }
+
+
+TEST(DesktopEntry, NameFollowsTheMostSpecificLocaleKey)
+{
+	DesktopEntry entry;
+	ASSERT_EQ(entry.SetTo("[Desktop Entry]\nName=Viewer\nName[de]=Betrachter\n"
+		"Name[de_CH]=Luegi\nName[sr@latin]=Pregledac\n", "/v.desktop"), B_OK);
+	struct Case {
+		const char* locale;
+		const char* name;
+	};
+	for (Case test : {Case{"de_CH.UTF-8", "Luegi"}, Case{"de_AT.UTF-8", "Betrachter"},
+			Case{"de", "Betrachter"}, Case{"sr_RS@latin", "Pregledac"}, Case{"fr_FR", "Viewer"},
+			Case{"C", "Viewer"}, Case{"", "Viewer"}})
+		EXPECT_EQ(entry.LocalizedValue("Name", test.locale), test.name) << test.locale;
+}

@@ -189,6 +189,27 @@ TEST(ChildReaper, ChildrenStartedFromManyThreadsAreAllReaped)
 }
 
 
+TEST(ChildReaper, IgnoredSigchldDoesNotWedgeTheReaper)
+{
+	// With SIGCHLD ignored the kernel reaps by itself and waitpid finds
+	// nothing: the child must still count as gone, and later ones too.
+	struct sigaction old;
+	struct sigaction ignore = {};
+	ignore.sa_handler = SIG_IGN;
+	ASSERT_EQ(sigaction(SIGCHLD, &ignore, &old), 0);
+	pid_t pid = -1;
+	status_t spawned = SpawnProgram({"true"}, std::string(), &pid);
+	status_t waited = spawned == B_OK
+		? ChildReaper::Default().WaitForExit(pid, kExitDeadline, nullptr) : spawned;
+	sigaction(SIGCHLD, &old, nullptr);
+	ASSERT_EQ(spawned, B_OK);
+	EXPECT_EQ(waited, B_OK);
+
+	ASSERT_EQ(SpawnProgram({"true"}, std::string(), &pid), B_OK);
+	EXPECT_EQ(ChildReaper::Default().WaitForExit(pid, kExitDeadline, nullptr), B_OK);
+}
+
+
 TEST(ChildReaper, UnknownPidIsRefusedNotWaitedFor)
 {
 	EXPECT_EQ(ChildReaper::Default().WaitForExit(getpid(), kExitDeadline, nullptr), B_BAD_VALUE);

@@ -146,6 +146,18 @@ TEST_F(TrackerLauncherTest, FileManagerSignatureOpensEachRefOnItsOwn)
 }
 
 
+TEST_F(TrackerLauncherTest, SignaturesCompareWithoutCase)
+{
+	RecordedRuns runs;
+	std::string document = MakeFile("/boot/home/doc", "x");
+	BMessage message = Refs({"/boot/home/doc"});
+	ASSERT_EQ(be_roster->Launch("Application/X-Vnd.Be-trak", &message), B_OK);
+	std::vector<RecordedRun> recorded = runs.WaitFor(1);
+	ASSERT_EQ(recorded.size(), 1u);
+	EXPECT_EQ(recorded[0].arguments, (std::vector<std::string>{RecordedRuns::Program(), document}));
+}
+
+
 TEST_F(TrackerLauncherTest, FileManagerEntryActsLikeTheFileManager)
 {
 	RecordedRuns runs;
