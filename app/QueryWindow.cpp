@@ -23,6 +23,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 
 namespace {
@@ -104,6 +105,19 @@ QueryWindow::~QueryWindow()
 	PostQuitToApplication();
 	fItemMap.clear();
 	fViewMap.clear();
+	fCurrentView = nullptr;
+
+	// A list never deletes its items: the tree's go with the window, taken
+	// out of the list first so that it never holds a dangling one.
+	if (fQueryList != nullptr) {
+		std::vector<BListItem*> items;
+		for (int32 i = 0; i < fQueryList->FullListCountItems(); i++)
+			items.push_back(fQueryList->FullListItemAt(i));
+		fQueryList->MakeEmpty();
+		for (BListItem* item : items)
+			delete item;
+		fRootItem = nullptr;
+	}
 }
 
 
