@@ -10,6 +10,15 @@
 #include <system_error>
 #include <unistd.h>
 
+// The host's font configuration library keeps caches it never frees; they
+// are not ours to fix, and LeakSanitizer would fail every run on them.
+extern "C" const char*
+__lsan_default_suppressions()
+{
+	return "leak:libfontconfig.so\n";
+}
+
+
 int
 main(int argc, char** argv)
 {
