@@ -7,6 +7,8 @@
 #include <PopUpMenu.h>
 #include <Window.h>
 
+#include "ColumnsPrivate.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -19,17 +21,6 @@ namespace {
 const float kEdgeReach = 3;
 const float kDragThreshold = 4;
 const uint32 kMsgToggleColumn = FourCC("clTg");
-
-int32
-CurrentInt32(const BView* view, const char* name, int32 fallback)
-{
-	BWindow* window = view->Window();
-	BMessage* message = window != nullptr ? window->CurrentMessage() : nullptr;
-	int32 value;
-	if (message != nullptr && message->FindInt32(name, &value) == B_OK)
-		return value;
-	return fallback;
-}
 
 }	// namespace
 
@@ -146,8 +137,8 @@ ColumnHeaderView::DrawSortMark(BColumn* column, BRect rect)
 void
 ColumnHeaderView::MouseDown(BPoint where)
 {
-	uint32 buttons = uint32(CurrentInt32(this, "buttons", B_PRIMARY_MOUSE_BUTTON));
-	fModifiers = uint32(CurrentInt32(this, "modifiers", 0));
+	uint32 buttons = uint32(CurrentMessageInt32(this, "buttons", B_PRIMARY_MOUSE_BUTTON));
+	fModifiers = uint32(CurrentMessageInt32(this, "modifiers", 0));
 	fTracking = Tracking::kNone;
 	fColumn = nullptr;
 	if ((buttons & B_SECONDARY_MOUSE_BUTTON) != 0) {
@@ -176,8 +167,7 @@ ColumnHeaderView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragM
 		case Tracking::kResizing: {
 			float width = fStartWidth + (where.x - fStartX);
 			// The user's resizing keeps to the column's limits.
-			width = std::max(fColumn->MinWidth(), std::min(width, fColumn->MaxWidth()));
-			fColumn->SetWidth(width);
+			fColumn->SetWidth(ClampColumnWidth(fColumn, width));
 			break;
 		}
 		case Tracking::kPressed:

@@ -9,27 +9,12 @@
 #include <Window.h>
 
 #include "ColumnHeaderViewPrivate.h"
+#include "ColumnsPrivate.h"
 #include "RowTreePrivate.h"
 
 #include <algorithm>
 
 namespace platform {
-
-namespace {
-
-int32
-CurrentInt32(const BView* view, const char* name, int32 fallback)
-{
-	BWindow* window = view->Window();
-	BMessage* message = window != nullptr ? window->CurrentMessage() : nullptr;
-	int32 value;
-	if (message != nullptr && message->FindInt32(name, &value) == B_OK)
-		return value;
-	return fallback;
-}
-
-}	// namespace
-
 
 RowAreaView::RowAreaView(BRect frame, BColumnListView* list)
 	:
@@ -123,9 +108,9 @@ void
 RowAreaView::MouseDown(BPoint where)
 {
 	MakeFocus(true);
-	uint32 buttons = uint32(CurrentInt32(this, "buttons", B_PRIMARY_MOUSE_BUTTON));
-	uint32 modifiers = uint32(CurrentInt32(this, "modifiers", 0));
-	int32 clicks = CurrentInt32(this, "clicks", 1);
+	uint32 buttons = uint32(CurrentMessageInt32(this, "buttons", B_PRIMARY_MOUSE_BUTTON));
+	uint32 modifiers = uint32(CurrentMessageInt32(this, "modifiers", 0));
+	int32 clicks = CurrentMessageInt32(this, "clicks", 1);
 
 	BRow* row = fList->RowAt(where);
 	BColumn* column = fList->ColumnAt(where);
@@ -152,7 +137,7 @@ RowAreaView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessag
 	if (fPressedColumn != nullptr && fPressedRow != nullptr) {
 		BRect rowRect;
 		if (fList->GetRowRect(fPressedRow, &rowRect)) {
-			uint32 buttons = uint32(CurrentInt32(this, "buttons", 0));
+			uint32 buttons = uint32(CurrentMessageInt32(this, "buttons", 0));
 			fPressedColumn->MouseMoved(fList, fPressedRow,
 				fPressedRow->GetField(fPressedColumn->LogicalFieldNum()),
 				CellRect(fPressedColumn, rowRect), where, buttons, int32(transit));
