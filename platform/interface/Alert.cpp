@@ -58,6 +58,8 @@ BAlert::BAlert(const char* title, const char* text, const char* button0,
 	BRect bounds = Bounds();
 	fView = new AlertView(bounds, text, type);
 	float height = fView->Build(labels, width, spacing, bounds.Width() + 1);
+	// The buttons were placed for this height; the view then fills the window.
+	fView->ResizeTo(bounds.Width(), height);
 	ResizeTo(bounds.Width(), height);
 	AddChild(fView);
 	CenterOnScreen();

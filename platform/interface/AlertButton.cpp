@@ -17,7 +17,7 @@ constexpr float kLabelPadding = 20.0f;
 
 AlertButton::AlertButton(BRect frame, const char* label, int32 index, bool isDefault)
 	:
-	BView(frame, label, B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE),
+	BView(frame, label, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE),
 	fLabel(label),
 	fIndex(index),
 	fDefault(isDefault)

@@ -163,7 +163,7 @@ AlertView::Build(const char* const labels[3], button_width widthMode,
 	}
 
 	float top = contentBottom + kMargin;
-	float right = width - kMargin;
+	float right = width - 1 - kMargin;
 	for (int32 i = count - 1; i >= 0; i--) {
 		BRect frame(right - widths[i] + 1, top, right, top + buttonHeight - 1);
 		if (i == 0 && count > 1 && spacing == B_OFFSET_SPACING)

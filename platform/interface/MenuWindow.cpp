@@ -58,6 +58,18 @@ MenuWindow::DispatchMessage(BMessage* message, BHandler* handler)
 			}
 			break;
 		}
+		case B_MOUSE_UP: {
+			// The release of the opening press away from the menu closes it
+			// unless it is to stay open anyway.
+			BPoint where;
+			if (FindPoint(message, "where", &where) == B_OK && !fClosing && !fOpenAnyway
+				&& fMenu->Window() == this && !fMenu->fTracking
+				&& !fMenu->ConvertToWindow(fMenu->Bounds()).Contains(where)) {
+				Finish(nullptr);
+				return;
+			}
+			break;
+		}
 		case B_KEY_DOWN: {
 			// Keys belong to the menu, whatever has the focus.
 			const char* bytes = nullptr;

@@ -23,6 +23,9 @@ struct PopUpSession {
 	bool open = false;
 };
 
+// The window a pop-up menu is shown in now; invalid when it is closed.
+BMessenger PopUpWindowOf(const BPopUpMenu* menu);
+
 class MenuWindow : public BWindow {
 public:
 	MenuWindow(BRect screenFrame, BPopUpMenu* menu, std::shared_ptr<PopUpSession> session,

@@ -21,12 +21,13 @@ BPopUpMenu::BPopUpMenu(const char* name, bool radioMode, bool autoRename, menu_l
 
 BPopUpMenu::~BPopUpMenu()
 {
-	if (fSession == nullptr)
+	std::shared_ptr<PopUpSession> session = Session();
+	if (session == nullptr)
 		return;
 	BMessenger window;
 	{
-		std::lock_guard<std::mutex> lock(fSession->lock);
-		window = fSession->window;
+		std::lock_guard<std::mutex> lock(session->lock);
+		window = session->window;
 	}
 	// A menu that is still shown leaves its window first; the window then
 	// goes too. Locking fails once the window is on its way out by itself,
@@ -39,8 +40,8 @@ BPopUpMenu::~BPopUpMenu()
 	bool stillOurs = fMenuWindow == menuWindow;
 	if (stillOurs) {
 		menuWindow->Abandon();
-		if (fSession->done >= 0)
-			release_sem(fSession->done);
+		if (session->done >= 0)
+			release_sem(session->done);
 		menuWindow->Quit();
 	} else {
 		menuWindow->Unlock();
@@ -48,13 +49,22 @@ BPopUpMenu::~BPopUpMenu()
 }
 
 
+std::shared_ptr<PopUpSession>
+BPopUpMenu::Session() const
+{
+	std::lock_guard<std::mutex> lock(fSessionLock);
+	return fSession;
+}
+
+
 bool
 BPopUpMenu::IsOpen() const
 {
-	if (fSession == nullptr)
+	std::shared_ptr<PopUpSession> session = Session();
+	if (session == nullptr)
 		return false;
-	std::lock_guard<std::mutex> lock(fSession->lock);
-	return fSession->open;
+	std::lock_guard<std::mutex> lock(session->lock);
+	return session->open;
 }
 
 
@@ -83,12 +93,18 @@ BPopUpMenu::Go(BPoint screenWhere, bool deliversMessage, bool openAnyway, BRect,
 			return nullptr;
 	}
 	session->open = true;
-	fSession = session;
+	{
+		std::lock_guard<std::mutex> lock(fSessionLock);
+		fSession = session;
+	}
 	ResizeTo(width, height);
 	auto* window = new MenuWindow(frame, this, session, deliversMessage || async, openAnyway,
 		async && fAutoDestruct);
 	fMenuWindow = window;
-	session->window = BMessenger(window);
+	{
+		std::lock_guard<std::mutex> lock(session->lock);
+		session->window = BMessenger(window);
+	}
 	window->Show();
 	if (async)
 		return nullptr;
@@ -100,3 +116,18 @@ BPopUpMenu::Go(BPoint screenWhere, bool deliversMessage, bool openAnyway, BRect,
 	session->done = -1;
 	return session->chosen;
 }
+
+
+namespace platform {
+
+BMessenger
+PopUpWindowOf(const BPopUpMenu* menu)
+{
+	std::shared_ptr<PopUpSession> session = menu->Session();
+	if (session == nullptr)
+		return BMessenger();
+	std::lock_guard<std::mutex> lock(session->lock);
+	return session->window;
+}
+
+}	// namespace platform

@@ -7,9 +7,13 @@
 #include <Menu.h>
 
 #include <memory>
+#include <mutex>
+
+class BPopUpMenu;
 
 namespace platform {
 struct PopUpSession;
+BMessenger PopUpWindowOf(const BPopUpMenu* menu);
 }
 
 class BPopUpMenu : public BMenu {
@@ -37,7 +41,13 @@ public:
 	bool IsOpen() const;
 
 private:
+	friend BMessenger platform::PopUpWindowOf(const BPopUpMenu* menu);
+
+	std::shared_ptr<platform::PopUpSession> Session() const;
+
 	bool fAutoRename;
 	bool fAutoDestruct = false;
+	// Go may run on another thread than the one asking IsOpen.
+	mutable std::mutex fSessionLock;
 	std::shared_ptr<platform::PopUpSession> fSession;
 };

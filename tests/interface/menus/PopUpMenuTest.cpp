@@ -1,0 +1,362 @@
+// Pop-up menus in their own windows: choosing by mouse and keys, closing
+// without a choice, synchronous Go from plain and window threads, and the
+// lifetime of menus that close or are deleted while open.
+#include "ListsTestSupport.h"
+
+#include <MenuWindow.h>
+#include <PopUpMenu.h>
+#include <MenuItem.h>
+#include <SeparatorItem.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using namespace liststest;
+
+namespace {
+
+constexpr uint32 kAction = 'ms01';
+
+class PopUpMenuTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		recorder = MakeRecorder();
+		menu = std::make_unique<BPopUpMenu>("QCLVMenu");
+		const char* labels[] = {"Open", "Edit", nullptr, "Delete"};
+		for (const char* label : labels) {
+			if (label == nullptr) {
+				menu->AddSeparatorItem();
+				continue;
+			}
+			auto* message = new BMessage(kAction);
+			message->AddString("label", label);
+			menu->AddItem(new BMenuItem(label, message));
+		}
+		menu->SetTargetForItems(recorder.get());
+	}
+
+	void TearDown() override
+	{
+		menu.reset();
+		EXPECT_FALSE(window.IsValid()) << "deleting the menu closed its window";
+	}
+
+	// Opens asynchronously and returns the window's messenger.
+	BMessenger OpenAsync(bool openAnyway = true)
+	{
+		EXPECT_EQ(menu->Go(BPoint(300, 200), true, openAnyway, true), nullptr);
+		window = platform::PopUpWindowOf(menu.get());
+		EXPECT_TRUE(window.IsValid());
+		return window;
+	}
+
+	// The middle of item index, in the menu window's coordinates (the menu
+	// fills its window).
+	BPoint ItemPoint(int32 index)
+	{
+		BRect frame = menu->ItemAt(index)->Frame();
+		return BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+	}
+
+	void WaitClosed()
+	{
+		EXPECT_TRUE(WaitUntil([&] { return !window.IsValid(); }));
+		EXPECT_FALSE(menu->IsOpen());
+	}
+
+	RecorderPtr recorder;
+	std::unique_ptr<BPopUpMenu> menu;
+	BMessenger window;
+};
+
+
+TEST_F(PopUpMenuTest, ClickOnAnItemDeliversItsMessageToTheTarget)
+{
+	OpenAsync();
+	EXPECT_TRUE(menu->IsOpen());
+	Click(window, ItemPoint(1));
+	std::optional<BMessage> message = recorder->Take(kAction);
+	ASSERT_TRUE(message.has_value());
+	EXPECT_STREQ(message->GetString("label", ""), "Edit");
+	EXPECT_EQ(message->GetInt32("index", -1), 1);
+	void* source = nullptr;
+	EXPECT_EQ(message->FindPointer("source", &source), B_OK);
+	EXPECT_EQ(source, menu->ItemAt(1));
+	WaitClosed();
+	EXPECT_EQ(menu->FindMarked(), menu->ItemAt(1)) << "radio mode marks the choice";
+	EXPECT_EQ(menu->Window(), nullptr) << "the menu survives its window";
+}
+
+
+TEST_F(PopUpMenuTest, ReleaseOfTheOpeningPressKeepsAnOpenAnywayMenuOpen)
+{
+	OpenAsync(true);
+	// The button that opened the menu comes up over the first item.
+	PostMouse(window, B_MOUSE_UP, ItemPoint(0));
+	Sync(window);
+	EXPECT_TRUE(menu->IsOpen());
+	PostMouse(window, B_MOUSE_UP, BPoint(-20, -20));
+	Sync(window);
+	EXPECT_TRUE(menu->IsOpen());
+	recorder->Sync();
+	EXPECT_TRUE(recorder->TakeAll(kAction).empty());
+	// A real click then chooses.
+	Click(window, ItemPoint(3));
+	EXPECT_TRUE(recorder->Take(kAction).has_value());
+	WaitClosed();
+}
+
+
+TEST_F(PopUpMenuTest, ReleaseAwayFromTheMenuClosesAMenuThatIsNotToStayOpen)
+{
+	OpenAsync(false);
+	PostMouse(window, B_MOUSE_UP, BPoint(-20, -20));
+	WaitClosed();
+	recorder->Sync();
+	EXPECT_TRUE(recorder->TakeAll(kAction).empty());
+}
+
+
+TEST_F(PopUpMenuTest, DraggingOntoAnItemAndReleasingChoosesIt)
+{
+	OpenAsync(false);
+	BPoint start = ItemPoint(0);
+	PostMouse(window, B_MOUSE_MOVED, start);
+	PostMouse(window, B_MOUSE_MOVED, ItemPoint(3));
+	PostMouse(window, B_MOUSE_UP, ItemPoint(3));
+	std::optional<BMessage> message = recorder->Take(kAction);
+	ASSERT_TRUE(message.has_value());
+	EXPECT_STREQ(message->GetString("label", ""), "Delete");
+	WaitClosed();
+}
+
+
+TEST_F(PopUpMenuTest, SeparatorsAndDisabledItemsAreNotChosen)
+{
+	menu->ItemAt(0)->SetEnabled(false);
+	OpenAsync();
+	Click(window, ItemPoint(2));		// the separator
+	Click(window, ItemPoint(0));		// disabled
+	Sync(window);
+	EXPECT_TRUE(menu->IsOpen());
+	recorder->Sync();
+	EXPECT_TRUE(recorder->TakeAll(kAction).empty());
+	PostKey(window, "\x1b");
+	WaitClosed();
+}
+
+
+// Ways to close a menu without a choice.
+struct Closing {
+	const char* name;
+	void (*close)(const BMessenger& window, BRect menuBounds);
+};
+
+const Closing kClosings[] = {
+	{"Escape", [](const BMessenger& window, BRect) { PostKey(window, "\x1b"); }},
+	{"click outside", [](const BMessenger& window, BRect bounds) {
+		Click(window, BPoint(bounds.right + 30, bounds.bottom + 30));
+	}},
+	{"display server closing it", [](const BMessenger& window, BRect) {
+		window.SendMessage(B_QUIT_REQUESTED);
+	}},
+};
+
+
+TEST_F(PopUpMenuTest, SynchronousGoReturnsNullWhenClosedWithoutAChoice)
+{
+	for (const Closing& closing : kClosings) {
+		SCOPED_TRACE(closing.name);
+		std::atomic<bool> returned = false;
+		BMenuItem* chosen = menu->ItemAt(0);
+		std::thread caller([&] {
+			chosen = menu->Go(BPoint(10, 10), true, true, false);
+			returned = true;
+		});
+		ASSERT_TRUE(WaitUntil([&] { return platform::PopUpWindowOf(menu.get()).IsValid(); }));
+		window = platform::PopUpWindowOf(menu.get());
+		closing.close(window, menu->ItemAt(3)->Frame().InsetByCopy(-1, -1));
+		caller.join();
+		EXPECT_TRUE(returned);
+		EXPECT_EQ(chosen, nullptr);
+		WaitClosed();
+	}
+	recorder->Sync();
+	EXPECT_TRUE(recorder->TakeAll(kAction).empty());
+}
+
+
+TEST_F(PopUpMenuTest, KeysMoveTheHighlightPastSeparatorsAndEnterChooses)
+{
+	BMenuItem* chosen = nullptr;
+	std::thread caller([&] { chosen = menu->Go(BPoint(10, 10), false, true, false); });
+	ASSERT_TRUE(WaitUntil([&] { return platform::PopUpWindowOf(menu.get()).IsValid(); }));
+	window = platform::PopUpWindowOf(menu.get());
+	PostKey(window, "\x1f");	// Open
+	PostKey(window, "\x1f");	// Edit
+	PostKey(window, "\x1f");	// over the separator to Delete
+	PostKey(window, "\n");
+	caller.join();
+	EXPECT_EQ(chosen, menu->ItemAt(3));
+	WaitClosed();
+	recorder->Sync();
+	EXPECT_TRUE(recorder->TakeAll(kAction).empty()) << "not asked to deliver";
+}
+
+
+// A window whose handler opens a menu synchronously, as a column's mouse
+// hook does.
+class CallerWindow : public BWindow {
+public:
+	CallerWindow(BPopUpMenu* menu)
+		:
+		BWindow(BRect(0, 0, 99, 99), "caller", B_TITLED_WINDOW, 0),
+		fMenu(menu)
+	{
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == 'open') {
+			chosen = fMenu->Go(BPoint(50, 50), true, false, false);
+			done = true;
+			return;
+		}
+		BWindow::MessageReceived(message);
+	}
+
+	std::atomic<BMenuItem*> chosen = nullptr;
+	std::atomic<bool> done = false;
+
+private:
+	BPopUpMenu* fMenu;
+};
+
+
+TEST_F(PopUpMenuTest, SynchronousGoFromAWindowThreadDoesNotDeadlock)
+{
+	auto* caller = new CallerWindow(menu.get());
+	WindowPtr callerWindow(caller);
+	caller->Show();
+	BMessenger(caller).SendMessage('open');
+	ASSERT_TRUE(WaitUntil([&] { return platform::PopUpWindowOf(menu.get()).IsValid(); }));
+	window = platform::PopUpWindowOf(menu.get());
+	// The menu's window runs while the caller's waits.
+	Sync(window);
+	Click(window, ItemPoint(0));
+	ASSERT_TRUE(WaitUntil([&] { return caller->done.load(); }));
+	EXPECT_EQ(caller->chosen.load(), menu->ItemAt(0));
+	std::optional<BMessage> message = recorder->Take(kAction);
+	ASSERT_TRUE(message.has_value());
+	Sync(BMessenger(caller));
+	WaitClosed();
+}
+
+
+TEST_F(PopUpMenuTest, GoOnAMenuThatIsOpenShowsNothingMore)
+{
+	OpenAsync();
+	EXPECT_EQ(menu->Go(BPoint(0, 0), true, true, true), nullptr);
+	EXPECT_EQ(platform::PopUpWindowOf(menu.get()), window);
+	PostKey(window, "\x1b");
+	WaitClosed();
+}
+
+
+TEST_F(PopUpMenuTest, DeletingAnOpenMenuClosesItsWindow)
+{
+	OpenAsync();
+	menu.reset();
+	EXPECT_FALSE(window.IsValid());
+}
+
+
+class CountedItem : public BMenuItem {
+public:
+	CountedItem(const char* label, std::atomic<int>* deleted)
+		:
+		BMenuItem(label, new BMessage(kAction)),
+		fDeleted(deleted)
+	{
+	}
+
+	~CountedItem() override { (*fDeleted)++; }
+
+private:
+	std::atomic<int>* fDeleted;
+};
+
+
+TEST_F(PopUpMenuTest, AnAutoDestructingMenuDeletesItselfWhenItCloses)
+{
+	std::atomic<int> deleted = 0;
+	auto* own = new BPopUpMenu("own");
+	own->AddItem(new CountedItem("one", &deleted));
+	own->AddItem(new CountedItem("two", &deleted));
+	own->SetTargetForItems(recorder.get());
+	own->SetAsyncAutoDestruct(true);
+	BRect second = own->ItemAt(1)->Frame();
+	own->Go(BPoint(0, 0), true, true, true);
+	window = platform::PopUpWindowOf(own);
+	Click(window, BPoint(second.left + 5, second.top + 3));
+	EXPECT_TRUE(recorder->Take(kAction).has_value());
+	EXPECT_TRUE(WaitUntil([&] { return deleted.load() == 2; }));
+	EXPECT_TRUE(WaitUntil([&] { return !window.IsValid(); }));
+}
+
+
+// An item with content of its own, drawn where the menu's pen is.
+class SwatchItem : public BMenuItem {
+public:
+	SwatchItem() : BMenuItem("swatch", new BMessage(kAction)) {}
+
+	void GetContentSize(float* width, float* height) override
+	{
+		*width = 40;
+		*height = 30;
+	}
+
+	void DrawContent() override
+	{
+		BPoint pen = Menu()->PenLocation();
+		penX = pen.x;
+		penY = pen.y;
+		Menu()->SetHighColor(0, 160, 0);
+		Menu()->FillRect(BRect(pen.x, pen.y, pen.x + 39, pen.y + 29));
+	}
+
+	std::atomic<float> penX = -1;
+	std::atomic<float> penY = -1;
+};
+
+
+TEST_F(PopUpMenuTest, CustomContentSizeLaysOutTheItemAndDrawContentPaintsAtThePen)
+{
+	auto* swatch = new SwatchItem();
+	menu->AddItem(swatch, 0);
+	float width, height;
+	menu->GetPreferredSize(&width, &height);
+	BRect frame = swatch->Frame();
+	EXPECT_EQ(frame.Height() + 1, 30 + 3);
+	EXPECT_EQ(width, 1 + 14 + 40 + 8 + 1 - 1);
+
+	OpenAsync();
+	BLooper* looper = nullptr;
+	window.Target(&looper);
+	QImage image = platform::WindowBuffer(static_cast<BWindow*>(looper));
+	ASSERT_FALSE(image.isNull());
+	EXPECT_EQ(swatch->penX.load(), swatch->ContentLocation().x);
+	EXPECT_EQ(swatch->penY.load(), swatch->ContentLocation().y);
+	EXPECT_EQ(swatch->ContentLocation(), BPoint(frame.left + 14, frame.top));
+	rgb_color green = make_color(0, 160, 0);
+	EXPECT_EQ(PixelAt(image, frame.left + 14, frame.top), green);
+	EXPECT_EQ(PixelAt(image, frame.left + 14 + 39, frame.top + 29), green);
+	EXPECT_NE(PixelAt(image, frame.left + 14 + 40, frame.top + 29), green);
+	EXPECT_EQ(image.width(), int((width + 1) * image.devicePixelRatio()));
+	PostKey(window, "\x1b");
+	WaitClosed();
+}
+
+}	// namespace
