@@ -626,3 +626,59 @@ TEST_F(ListWindow, EnterWithoutSelectionInvokesNothing)
 	BMessenger(fRecorder).SendMessage(&probe, &reply);
 	EXPECT_EQ(fRecorder->Count(kInvoked), 0u);
 }
+
+
+TEST_F(ListWindow, SelectionChangeSendsTheSelectionMessage)
+{
+	AddRows(3);
+	const uint32 kSelected = FourCC("slct");
+	fWindow->Lock();
+	fList->SetSelectionMessage(new BMessage(kSelected));
+	fList->SetTarget(fRecorder);
+	fWindow->Unlock();
+	Click(fList->ScrollView(), BPoint(30, 30));
+	EXPECT_TRUE(fRecorder->WaitFor(kSelected, 1));
+	// Clicking the row that is already selected alone changes nothing.
+	Click(fList->ScrollView(), BPoint(30, 30));
+	BMessage probe(FourCC("prob"));
+	BMessage reply;
+	BMessenger(fRecorder).SendMessage(&probe, &reply);
+	EXPECT_EQ(fRecorder->Count(kSelected), 1u);
+}
+
+
+TEST_F(ListWindow, ResizedWindowLaysOutHeaderRowsAndScrollBars)
+{
+	fWindow->Lock();
+	fWindow->ResizeTo(599, 449);
+	BRect list = fList->Bounds();
+	BRect rows = fList->ScrollView()->Frame();
+	BRect header = fList->HeaderView()->Frame();
+	EXPECT_EQ(list.right, 599);
+	EXPECT_EQ(rows.right, list.right - B_V_SCROLL_BAR_WIDTH);
+	EXPECT_EQ(rows.bottom, list.bottom - B_H_SCROLL_BAR_HEIGHT);
+	EXPECT_EQ(header.right, rows.right);
+	EXPECT_EQ(rows.top, header.bottom + 1);
+	fWindow->Unlock();
+}
+
+
+TEST_F(ListWindow, HeaderFollowsHorizontalScrollingAndWheelScrollsRows)
+{
+	AddRows(100);
+	fWindow->Lock();
+	fName->SetWidth(600);	// wider than the window, so there is something to scroll to
+	fList->ScrollView()->ScrollTo(BPoint(120, 0));
+	EXPECT_EQ(fList->HeaderView()->Bounds().left, 120);
+	EXPECT_EQ(fList->ScrollView()->Bounds().top, 0);
+	fWindow->Unlock();
+
+	BMessage wheel(B_MOUSE_WHEEL_CHANGED);
+	wheel.AddFloat("be:wheel_delta_x", 0);
+	wheel.AddFloat("be:wheel_delta_y", 2);
+	AddPoint(&wheel, "where", InWindow(fList->ScrollView(), BPoint(150, 40)));
+	Send(wheel);
+	fWindow->Lock();
+	EXPECT_GT(fList->ScrollView()->Bounds().top, 0);
+	fWindow->Unlock();
+}
