@@ -325,7 +325,9 @@ TEST(MessageFields, CopyIsIndependentOfTheOriginal)
 		EXPECT_FALSE(message->HasInt32("added"));
 		EXPECT_FALSE(message->HasInt32("gone"));
 	}
-	assigned = assigned;
+	// Self-assignment through a reference, as generic code does it.
+	BMessage& same = assigned;
+	assigned = same;
 	EXPECT_STREQ(assigned.GetString("s", ""), "one");
 }
 
