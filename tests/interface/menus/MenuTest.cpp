@@ -37,7 +37,8 @@ TEST(MenuTest, ItemsKeepTheirPlacesAndComeBackOnRemoval)
 	EXPECT_NE(dynamic_cast<BSeparatorItem*>(menu.ItemAt(3)), nullptr);
 	EXPECT_EQ(b->Menu(), &menu);
 	EXPECT_FALSE(menu.AddItem(b)) << "an item is in one menu at a time";
-	EXPECT_FALSE(menu.AddItem(Item("x"), 9));
+	std::unique_ptr<BMenuItem> stray(Item("x"));
+	EXPECT_FALSE(menu.AddItem(stray.get(), 9));
 
 	std::unique_ptr<BMenuItem> removed(menu.RemoveItem(1));
 	EXPECT_EQ(removed.get(), b);
@@ -141,7 +142,8 @@ TEST(MenuTest, SetTargetForItemsAimsEveryItemAndInvokeAddsIndexWhenAndSource)
 	message = recorder->Take('ms01');
 	ASSERT_TRUE(message.has_value());
 	EXPECT_EQ(message->GetInt32("index", -1), 0);
-	EXPECT_EQ(Item("no message")->Invoke(), B_BAD_VALUE);
+	std::unique_ptr<BMenuItem> silent(Item("no message"));
+	EXPECT_EQ(silent->Invoke(), B_BAD_VALUE);
 }
 
 
