@@ -9,8 +9,10 @@
 #include <Message.h>
 #include <StoragePrivate.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <strings.h>
 
 #include <sys/stat.h>
@@ -71,16 +73,46 @@ Arguments(int argc, const char* const* args)
 }
 
 
+// What the program of a command is, for the status of a failed start.
+enum class Program {
+	kOpener,		// the desktop opener
+	kNamed,			// named by a desktop entry's Exec line
+	kEntry,			// the launched entry itself, which exists
+};
+
+
 status_t
-Start(const std::vector<ArgumentVector>& commands, const std::string& workingDirectory,
-	team_id* team)
+SpawnStatus(status_t status, Program program)
+{
+	if (status == B_ENTRY_NOT_FOUND) {
+		if (program == Program::kOpener) {
+			static std::once_flag once;
+			std::call_once(once, [] {
+				fprintf(stderr, "BRoster::Launch: the desktop opener \"%s\" was not found "
+					"(install xdg-utils, or name another program in HOLLISK_OPENER)\n",
+					Opener().c_str());
+			});
+		}
+		// For the entry itself: it is there, so its interpreter is missing.
+		return program == Program::kEntry ? B_LAUNCH_FAILED_EXECUTABLE
+			: B_LAUNCH_FAILED_APP_NOT_FOUND;
+	}
+	if (status == B_PERMISSION_DENIED || status == B_NOT_AN_EXECUTABLE)
+		return B_LAUNCH_FAILED_EXECUTABLE;
+	return status;
+}
+
+
+status_t
+Start(const std::vector<ArgumentVector>& commands, Program program,
+	const std::string& workingDirectory, team_id* team)
 {
 	bool first = true;
 	for (const ArgumentVector& command : commands) {
 		pid_t pid = -1;
 		status_t status = SpawnProgram(command, workingDirectory, &pid);
 		if (status != B_OK)
-			return status;
+			return SpawnStatus(status, program);
 		if (first && team != nullptr)
 			*team = team_id(pid);
 		first = false;
@@ -97,7 +129,7 @@ OpenEach(const std::vector<std::string>& paths, team_id* team)
 	std::string opener = Opener();
 	for (const std::string& path : paths)
 		commands.push_back({opener, path});
-	return Start(commands, std::string(), team);
+	return Start(commands, Program::kOpener, std::string(), team);
 }
 
 
@@ -117,7 +149,7 @@ RunDesktopEntry(const std::string& hostPath, const std::vector<std::string>& fil
 		std::string url = entry.Value("URL");
 		if (url.empty())
 			return B_LAUNCH_FAILED_EXECUTABLE;
-		return Start({{Opener(), url}}, std::string(), team);
+		return Start({{Opener(), url}}, Program::kOpener, std::string(), team);
 	}
 	if (!type.empty() && type != "Application")
 		return B_LAUNCH_FAILED_EXECUTABLE;
@@ -125,7 +157,7 @@ RunDesktopEntry(const std::string& hostPath, const std::vector<std::string>& fil
 	std::vector<ArgumentVector> commands;
 	if (entry.Commands(files, &commands) != B_OK)
 		return B_LAUNCH_FAILED_EXECUTABLE;
-	return Start(commands, entry.Value("Path"), team);
+	return Start(commands, Program::kNamed, entry.Value("Path"), team);
 }
 
 }	// namespace
@@ -208,10 +240,10 @@ TrackerLauncher::LaunchEntry(const entry_ref* ref, const std::vector<std::string
 		if (access(hostPath.c_str(), X_OK) == 0) {
 			ArgumentVector command{hostPath};
 			command.insert(command.end(), arguments.begin(), arguments.end());
-			return Start({command}, std::string(), team);
+			return Start({command}, Program::kEntry, std::string(), team);
 		}
 	}
-	return Start({{Opener(), hostPath}}, std::string(), team);
+	return Start({{Opener(), hostPath}}, Program::kOpener, std::string(), team);
 }
 
 

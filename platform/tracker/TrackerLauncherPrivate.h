@@ -27,9 +27,12 @@
 // pid of the first process started. Every ref must resolve to an existing
 // entry before anything starts: otherwise B_ENTRY_NOT_FOUND. A missing entry
 // gives B_ENTRY_NOT_FOUND, a link whose target is gone
-// B_LAUNCH_FAILED_NO_RESOLVE_LINK, a desktop entry that cannot run
-// B_LAUNCH_FAILED_EXECUTABLE, a failed spawn the host's reason (B_ENTRY_NOT_FOUND
-// for a missing program, B_PERMISSION_DENIED...). When one of several
+// B_LAUNCH_FAILED_NO_RESOLVE_LINK; a desktop entry that cannot run, or an
+// entry the host cannot start (not a program, or its interpreter missing)
+// B_LAUNCH_FAILED_EXECUTABLE; a missing opener or Exec program
+// B_LAUNCH_FAILED_APP_NOT_FOUND (a missing opener also says so once on
+// stderr, as callers ignore launch failures); other spawn failures the
+// host's reason. When one of several
 // processes fails to start, those started before it keep running.
 //
 // Registration: linking hollisk_tracker registers it with platform::SetLauncher

@@ -338,7 +338,17 @@ TEST_F(TrackerLauncherTest, EntriesThatCannotRunGiveClearStatuses)
 	MakeFile("/boot/actions/nowhere.desktop",
 		"[Desktop Entry]\nExec=/nonexistent/hollisk-program %F\n");
 	entry_ref nowhere = Ref("/boot/actions/nowhere.desktop");
-	EXPECT_EQ(be_roster->Launch(&nowhere, &message), B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(be_roster->Launch(&nowhere, &message), B_LAUNCH_FAILED_APP_NOT_FOUND);
+
+	// Marked executable but no program: never handed to a shell instead.
+	MakeFile("/boot/actions/commands", "touch pwned\n", 0755);
+	MakeFile("/boot/actions/script", "#!/nonexistent/interpreter\ntouch pwned\n", 0755);
+	for (const char* leaf : {"commands", "script"}) {
+		entry_ref notAProgram = Ref(std::string("/boot/actions/") + leaf);
+		EXPECT_EQ(be_roster->Launch(&notAProgram, &message), B_LAUNCH_FAILED_EXECUTABLE)
+			<< leaf;
+	}
+	EXPECT_FALSE(fs::exists("pwned"));
 
 	EXPECT_EQ(be_roster->Launch("application/x-vnd.Someone-Else", &message),
 		B_LAUNCH_FAILED_APP_NOT_FOUND);
@@ -371,7 +381,10 @@ TEST_F(TrackerLauncherTest, MissingOpenerIsReported)
 	setenv("HOLLISK_OPENER", "/nonexistent/hollisk-opener", 1);
 	MakeFile("/boot/home/doc", "x");
 	BMessage message = Refs({"/boot/home/doc"});
-	EXPECT_EQ(be_roster->Launch("application/x-vnd.Be-TRAK", &message), B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(be_roster->Launch("application/x-vnd.Be-TRAK", &message),
+		B_LAUNCH_FAILED_APP_NOT_FOUND);
+	entry_ref document = Ref("/boot/home/doc");
+	EXPECT_EQ(be_roster->Launch(&document, (BMessage*)nullptr), B_LAUNCH_FAILED_APP_NOT_FOUND);
 }
 
 
