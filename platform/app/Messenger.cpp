@@ -5,6 +5,7 @@
 
 #include <Application.h>
 
+#include <cstdio>
 #include <strings.h>
 
 using platform::LooperState;
@@ -166,6 +167,12 @@ BMessenger::Deliver(std::unique_ptr<BMessage> message, BMessage* reply,
 
 	if (state->Thread() == find_thread(nullptr))
 		return B_MESSAGE_TO_SELF;
+	if (state->IsLockedByCaller()) {
+		// The looper cannot dispatch while we hold its lock.
+		fprintf(stderr, "BMessenger::SendMessage: synchronous send to a looper the "
+			"calling thread has locked\n");
+		return B_WOULD_BLOCK;
+	}
 	auto slot = std::make_shared<platform::ReplySlot>();
 	message->fReplySlot = slot;
 	message->fReplyTo = BMessenger();

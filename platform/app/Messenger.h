@@ -10,8 +10,9 @@
 // status says why: B_BAD_PORT_ID when the looper went away before it handled
 // the message, B_BAD_REPLY when it handled the message and gave no reply.
 // A synchronous send from a looper's own thread to that same looper returns
-// B_MESSAGE_TO_SELF (it would wait forever). B_TIMED_OUT when the reply
-// timeout passes; a reply sent after that is discarded.
+// B_MESSAGE_TO_SELF (it would wait forever); one from a thread that holds the
+// target looper's lock returns B_WOULD_BLOCK for the same reason.
+// B_TIMED_OUT when the reply timeout passes; a later reply is discarded.
 #pragma once
 
 #include <OS.h>

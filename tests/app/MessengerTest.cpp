@@ -155,6 +155,16 @@ TEST_F(EchoFixture, SynchronousSendToOwnLooperFromItsThreadFails)
 }
 
 
+TEST_F(EchoFixture, SynchronousSendWhileHoldingTheTargetsLockFails)
+{
+	ASSERT_TRUE(fLooper->Lock());
+	BMessage reply;
+	EXPECT_EQ(fMessenger.SendMessage('echo', &reply), B_WOULD_BLOCK);
+	fLooper->Unlock();
+	EXPECT_EQ(fMessenger.SendMessage('echo', &reply), B_OK);
+}
+
+
 TEST_F(EchoFixture, TargetQuittingWithoutReplyEndsTheWait)
 {
 	fOther = [](FunctionLooper* self, BMessage* message) {
