@@ -59,6 +59,11 @@ BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
 
 BView::~BView()
 {
+	// Bars outlive their target when a parent deletes its children in order.
+	if (fHorizontalScrollBar != nullptr)
+		fHorizontalScrollBar->SetTarget(static_cast<BView*>(nullptr));
+	if (fVerticalScrollBar != nullptr)
+		fVerticalScrollBar->SetTarget(static_cast<BView*>(nullptr));
 	if (fParent != nullptr) {
 		fprintf(stderr, "BView::~BView: \"%s\" is still a child; removing it first\n",
 			Name() != nullptr ? Name() : "");

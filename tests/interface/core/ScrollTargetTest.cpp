@@ -78,3 +78,22 @@ TEST_F(ScrollTarget, WheelOverAViewWithoutBarsGoesToItsParent)
 	EXPECT_GT(fView->Bounds().top, 0);
 	fWindow->Unlock();
 }
+
+TEST(ScrollTargetLifetime, EitherOfViewAndBarMayGoFirst)
+{
+	// The parent deletes its children in order: here the target first.
+	auto* parent = new BView(BRect(0, 0, 99, 99), "parent", B_FOLLOW_NONE, 0);
+	auto* target = new BView(BRect(0, 0, 84, 99), "target", B_FOLLOW_NONE, 0);
+	auto* bar = new BScrollBar(BRect(85, 0, 99, 99), "bar", target, 0, 100, B_VERTICAL);
+	parent->AddChild(target);
+	parent->AddChild(bar);
+	delete parent;
+
+	// The bar first: the view forgets it.
+	BView view(BRect(0, 0, 84, 99), "view", B_FOLLOW_NONE, 0);
+	auto* lone = new BScrollBar(BRect(85, 0, 99, 99), "lone", &view, 0, 100, B_VERTICAL);
+	delete lone;
+	EXPECT_EQ(view.ScrollBar(B_VERTICAL), nullptr);
+	view.ScrollTo(0, 10);
+	EXPECT_EQ(view.Bounds().top, 10);
+}
