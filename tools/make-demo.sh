@@ -1,0 +1,361 @@
+#!/usr/bin/env bash
+# make-demo.sh BOOTDIR: makes a boot volume that shows what Hollisk is for.
+#
+# In BOOTDIR (the host folder that becomes /boot): a MIME database with a few
+# file types and the attributes their files carry; a few hundred files under
+# /boot/home carrying those attributes (some with icons of their own); saved
+# queries in two levels of groups, some collapsed, some with column and view
+# state of their own, others relying on the file manager's default query
+# templates; and Actions folders per query, per type and for all files.
+# Writes BOOTDIR/.hollisk-demo when done.
+#
+# Uses the platform's tools from build/bin (or $HOLLISK_BIN): setmime and
+# addattr. Run it again on the same folder to start the demo afresh.
+set -euo pipefail
+
+if [ $# -ne 1 ] || [ -z "$1" ]; then
+	echo "usage: $0 BOOTDIR" >&2
+	exit 2
+fi
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BIN=${HOLLISK_BIN:-$ROOT/build/bin}
+for tool in addattr setmime; do
+	if [ ! -x "$BIN/$tool" ]; then
+		echo "make-demo: $BIN/$tool is missing; build the tools first (tools/dev.sh build)" >&2
+		exit 1
+	fi
+done
+for host in perl setfattr od; do
+	if ! command -v "$host" >/dev/null; then
+		echo "make-demo: $host is needed (packages perl-base, attr, coreutils)" >&2
+		exit 1
+	fi
+done
+
+mkdir -p "$1"
+BOOT=$(cd "$1" && pwd)
+# The tools see /boot as this folder.
+export HOLLISK_BOOT=$BOOT
+rm -f "$BOOT/.hollisk-demo"
+
+HOME_DIR=$BOOT/home
+SETTINGS=$HOME_DIR/config/settings
+QUERIES=$SETTINGS/Morvane/Hollisk/Queries
+ACTIONS=$SETTINGS/Morvane/Hollisk/Actions
+TEMPLATES=$SETTINGS/Tracker/DefaultQueryTemplates
+QUERY_TYPE=application/x-vnd.Be-query
+
+# Same demo every time.
+RANDOM=1977
+
+attr() {	# attr [-t type] name value file...
+	"$BIN/addattr" "$@" >/dev/null
+}
+
+# pick WORD...: one of the words, at random.
+pick() {
+	local words=("$@")
+	echo "${words[RANDOM % ${#words[@]}]}"
+}
+
+# hex FILE: the file's bytes as hex digits, for raw attributes.
+hex() {
+	od -An -v -tx1 "$1" | tr -d ' \n'
+}
+
+# ---- File types --------------------------------------------------------------
+
+"$BIN/setmime" text/x-email "E-mail" -L "Electronic mail message" \
+	-a MAIL:from From string true false 150 left \
+	-a MAIL:to To string true false 150 left \
+	-a MAIL:subject Subject string true false 200 left \
+	-a MAIL:when When time true false 120 left \
+	-a MAIL:status Status string true true 60 left >/dev/null
+"$BIN/setmime" audio/mpeg "MP3 audio" -L "MPEG layer 3 audio" \
+	-a Audio:Artist Artist string true true 140 left \
+	-a Audio:Album Album string true true 140 left \
+	-a Audio:Title Title string true true 160 left \
+	-a Audio:Track Track int32 true true 50 right \
+	-a Audio:Year Year int32 true true 50 right >/dev/null
+"$BIN/setmime" application/x-person "Person" -L "Contact card" \
+	-a META:name Name string true true 140 left \
+	-a META:company Company string true true 120 left \
+	-a META:email E-mail string true true 160 left \
+	-a META:wphone Phone string true true 100 left >/dev/null
+for image in image/png image/jpeg; do
+	"$BIN/setmime" "$image" "${image#image/} image" \
+		-a Media:Width Width int32 true false 60 right \
+		-a Media:Height Height int32 true false 60 right >/dev/null
+done
+"$BIN/setmime" text/plain "Plain text" -L "Text without markup" >/dev/null
+"$BIN/setmime" "$QUERY_TYPE" "Query" -L "Saved file system query" >/dev/null
+
+# ---- Icons ------------------------------------------------------------------
+
+ICONS=$(mktemp -d)
+trap 'rm -rf "$ICONS"' EXIT
+cat >"$ICONS/person.svg" <<'SVG'
+<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 16 16">
+<circle cx="8" cy="5" r="3.5" fill="#3a7bd5"/><path d="M1.5 15.5c0-4 3-6 6.5-6s6.5 2 6.5 6z" fill="#3a7bd5"/>
+</svg>
+SVG
+cat >"$ICONS/urgent.svg" <<'SVG'
+<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 16 16">
+<rect x="0.5" y="3" width="15" height="10" rx="1" fill="#f5d76e" stroke="#a07800"/>
+<path d="M1 3.5l7 5 7-5" fill="none" stroke="#a07800"/><circle cx="13" cy="12" r="3" fill="#d62828"/>
+</svg>
+SVG
+cat >"$ICONS/record.svg" <<'SVG'
+<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 16 16">
+<circle cx="8" cy="8" r="7.5" fill="#222"/><circle cx="8" cy="8" r="2.5" fill="#e94f37"/>
+</svg>
+SVG
+PERSON_ICON=$(hex "$ICONS/person.svg")
+URGENT_ICON=$(hex "$ICONS/urgent.svg")
+RECORD_ICON=$(hex "$ICONS/record.svg")
+
+# ---- Mail -------------------------------------------------------------------
+
+FIRST=(Ada Grace Alan Edsger Barbara Ken Dennis Margaret Linus Radia Donald Frances)
+LAST=(Lovelace Hopper Turing Dijkstra Liskov Thompson Ritchie Hamilton Torvalds Perlman Knuth Allen)
+COMPANIES=(Morvane Trawlmoor "Fish Merchants" Keelhaul Saltmarsh)
+TOPICS=("Quarterly report" "Lunch on Friday?" "Build is broken" "Release notes" "Holiday plans"
+	"Re: the tree view" "Invoice 2231" "Meeting moved" "New query syntax" "Fish merchant!")
+
+mkdir -p "$HOME_DIR/mail/inbox" "$HOME_DIR/mail/archive"
+for i in $(seq 1 140); do
+	first=$(pick "${FIRST[@]}")
+	last=$(pick "${LAST[@]}")
+	subject=$(pick "${TOPICS[@]}")
+	folder=inbox
+	year=2026
+	if [ $((i % 3)) -eq 0 ]; then
+		folder=archive
+		year=$((2021 + RANDOM % 5))
+	fi
+	month=$(printf '%02d' $((1 + RANDOM % 12)))
+	day=$(printf '%02d' $((1 + RANDOM % 28)))
+	file=$HOME_DIR/mail/$folder/$(printf 'message %03d' "$i")
+	printf 'From: %s %s <%s@example.com>\nSubject: %s\n\nSee you soon.\n' \
+		"$first" "$last" "${first,,}" "$subject" >"$file"
+	status=Read
+	[ "$folder" = inbox ] && [ $((RANDOM % 3)) -eq 0 ] && status=New
+	attr -t mime BEOS:TYPE text/x-email "$file"
+	attr MAIL:from "$first $last <${first,,}@example.com>" "$file"
+	attr MAIL:to "you@example.com" "$file"
+	attr MAIL:subject "$subject" "$file"
+	attr -t time MAIL:when "$year-$month-$day 09:$((10 + RANDOM % 50))" "$file"
+	attr MAIL:status "$status" "$file"
+	if [ "$status" = New ] && [ $((i % 2)) -eq 0 ]; then
+		attr -t raw BEOS:V:STD_ICON "$URGENT_ICON" "$file"
+	fi
+done
+
+# ---- Music ------------------------------------------------------------------
+
+ARTISTS=("Miles Davis" "Nina Simone" "John Coltrane" "Ella Fitzgerald" "Thelonious Monk"
+	"Billie Holiday" "Dave Brubeck" "Sarah Vaughan")
+ALBUMS=("Blue Harbour" "Night Tide" "Salt and Smoke" "The Long Pier" "Northern Lights")
+SONGS=("Low Water" "Gull" "Mooring" "Quayside Blues" "Driftwood" "Lantern" "Harbour Lights"
+	"Slack Tide" "Bell Buoy" "Nets at Dawn")
+for artist in "${ARTISTS[@]}"; do
+	album=$(pick "${ALBUMS[@]}")
+	year=$((1955 + RANDOM % 30))
+	dir=$HOME_DIR/music/$artist/$album
+	mkdir -p "$dir"
+	for track in $(seq 1 12); do
+		title=$(pick "${SONGS[@]}")
+		file=$dir/$(printf '%02d %s.mp3' "$track" "$title")
+		head -c $((2000 + RANDOM % 4000)) /dev/zero >"$file"
+		attr -t mime BEOS:TYPE audio/mpeg "$file"
+		attr Audio:Artist "$artist" "$file"
+		attr Audio:Album "$album" "$file"
+		attr Audio:Title "$title" "$file"
+		attr -t int32 Audio:Track "$track" "$file"
+		attr -t int32 Audio:Year "$year" "$file"
+		if [ "$track" -eq 1 ]; then
+			attr -t raw BEOS:V:STD_ICON "$RECORD_ICON" "$file"
+		fi
+	done
+done
+
+# ---- People -----------------------------------------------------------------
+
+mkdir -p "$HOME_DIR/people"
+for first in "${FIRST[@]}"; do
+	for last in $(pick "${LAST[@]}") $(pick "${LAST[@]}") $(pick "${LAST[@]}"); do
+		file="$HOME_DIR/people/$first $last"
+		[ -e "$file" ] && continue
+		: >"$file"
+		attr -t mime BEOS:TYPE application/x-person "$file"
+		attr META:name "$first $last" "$file"
+		attr META:company "$(pick "${COMPANIES[@]}")" "$file"
+		attr META:email "${first,,}.${last,,}@example.com" "$file"
+		attr META:wphone "+44 20 7946 $(printf '%04d' $((RANDOM % 10000)))" "$file"
+		attr -t raw BEOS:V:STD_ICON "$PERSON_ICON" "$file"
+	done
+done
+
+# ---- Pictures and notes -----------------------------------------------------
+
+mkdir -p "$HOME_DIR/pictures" "$HOME_DIR/notes"
+# A one-pixel PNG, so that viewers open the files.
+PNG=89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c4890000000d4944415478da63f8cfc0f01f0005000201a5e1c1a50000000049454e44ae426082
+for i in $(seq 1 40); do
+	width=$(pick 320 640 800 1024 1600 1920 3840)
+	height=$((width * 3 / 4))
+	if [ $((i % 4)) -eq 0 ]; then
+		file=$HOME_DIR/pictures/$(printf 'scan %02d.jpg' "$i")
+		type=image/jpeg
+		head -c 1200 /dev/zero >"$file"
+	else
+		file=$HOME_DIR/pictures/$(printf 'harbour %02d.png' "$i")
+		type=image/png
+		perl -e 'print pack("H*", $ARGV[0])' "$PNG" >"$file"
+	fi
+	attr -t mime BEOS:TYPE "$type" "$file"
+	attr -t int32 Media:Width "$width" "$file"
+	attr -t int32 Media:Height "$height" "$file"
+done
+for i in $(seq 1 24); do
+	file=$HOME_DIR/notes/$(printf 'note %02d.txt' "$i")
+	printf 'Note %d: %s\n' "$i" "$(pick "${TOPICS[@]}")" >"$file"
+	attr -t mime BEOS:TYPE text/plain "$file"
+	# Half of them old, so that "recent" means something.
+	if [ $((i % 2)) -eq 0 ]; then
+		touch -d "$((20 + i)) days ago" "$file"
+	fi
+done
+cp "$HOME_DIR/notes/note 01.txt" "$HOME_DIR/notes/demo readme.txt"
+
+# ---- Column and view state, the file manager's records ----------------------
+
+# column TITLE WIDTH ATTRIBUTE ID: one column record (hex) of a column state.
+column() {
+	perl -e '
+		my ($title, $width, $attr, $id) = @ARGV;
+		print unpack("H*", pack("V V V a* x V f< V V a* x N V C C",
+			0, 0, length($title), $title, 0, $width, 0, length($attr), $attr,
+			hex($id), 0, 0, 0));' "$1" "$2" "$3" "$4"
+}
+
+# view PRIMARY-ID PRIMARY-TYPE SECONDARY-ID SECONDARY-TYPE ASCENDING: a view
+# state (hex). Identities are those the column state gave; types are four
+# characters.
+view() {
+	perl -e '
+		my ($p, $pt, $s, $st, $up) = @ARGV;
+		print unpack("H*", pack("x32 N a4 N a4 C",
+			hex($p), scalar reverse($pt), hex($s), scalar reverse($st), $up));' "$@"
+}
+
+# state FILE COLUMNS-HEX VIEW-HEX: stores both states on a file.
+state() {
+	attr -t raw _trk/columns_le "$2" "$1"
+	attr -t raw _trk/viewstate_le "$3" "$1"
+}
+
+mkdir -p "$TEMPLATES"
+# E-mail results: who, what and when, the newest first.
+: >"$TEMPLATES/text_x-email"
+state "$TEMPLATES/text_x-email" \
+	"$(column Name 160 _stat/name 4e414d45)$(column From 170 MAIL:from 46524f4d)$(column Subject 220 MAIL:subject 5355424a)$(column When 130 MAIL:when 5748454e)" \
+	"$(view 5748454e TIME 4e414d45 CSTR 0)"
+# Music results: by artist, then title.
+: >"$TEMPLATES/audio_mpeg"
+state "$TEMPLATES/audio_mpeg" \
+	"$(column Title 180 Audio:Title 5449544c)$(column Artist 150 Audio:Artist 41525453)$(column Album 150 Audio:Album 414c424d)$(column Track 50 Audio:Track 54524b20)$(column Year 50 Audio:Year 59454152)" \
+	"$(view 41525453 CSTR 5449544c CSTR 1)"
+
+# ---- Saved queries ----------------------------------------------------------
+
+# query FILE PREDICATE [TYPE-DESCRIPTION]: a saved query as the file manager
+# writes it.
+query() {
+	mkdir -p "$(dirname "$1")"
+	: >"$1"
+	attr -t mime BEOS:TYPE "$QUERY_TYPE" "$1"
+	attr _trk/qrystr "$2" "$1"
+	if [ $# -ge 3 ]; then
+		attr _trk/qryinitmime "$3" "$1"
+	fi
+}
+
+# collapse FOLDER 0|1: the browser's stored collapse flag, one byte of type
+# string (the platform's attribute NAME is the extended attribute user.NAME,
+# with no type companion for a string).
+collapse() {
+	setfattr -n user.hollisk:collapse -v "0x0$2" "$1"
+}
+
+mkdir -p "$QUERIES"
+query "$QUERIES/Mail/Unread mail" 'MAIL:status == "New"' "E-mail"
+# Its own layout: sender and subject only, sorted by sender.
+state "$QUERIES/Mail/Unread mail" \
+	"$(column Name 140 _stat/name 4e414d45)$(column From 200 MAIL:from 46524f4d)$(column Subject 260 MAIL:subject 5355424a)" \
+	"$(view 46524f4d CSTR 5355424a CSTR 1)"
+query "$QUERIES/Mail/From Ada" 'MAIL:from == "Ada*"' "E-mail"
+query "$QUERIES/Mail/Archive/Before 2024" 'MAIL:when < %2024-01-01%' "E-mail"
+query "$QUERIES/Mail/Archive/Invoices" 'MAIL:subject == "Invoice*"' "E-mail"
+collapse "$QUERIES/Mail/Archive" 1
+collapse "$QUERIES/Mail" 0
+
+query "$QUERIES/Music/Opening tracks" 'Audio:Track == 1' "MP3 audio"
+query "$QUERIES/Music/Fifties" 'Audio:Year >= 1950 && Audio:Year < 1960' "MP3 audio"
+query "$QUERIES/Music/Singers/Nina and Ella" \
+	'Audio:Artist == "Nina Simone" || Audio:Artist == "Ella Fitzgerald"' "MP3 audio"
+query "$QUERIES/Music/Singers/Billie" 'Audio:Artist == "Billie*"' "MP3 audio"
+collapse "$QUERIES/Music/Singers" 1
+
+query "$QUERIES/People/Colleagues" 'META:company == "Morvane"' "Person"
+query "$QUERIES/People/Everyone" 'META:name == "*"' "Person"
+collapse "$QUERIES/People" 1
+
+query "$QUERIES/Big pictures" 'Media:Width >= 1600' "png image"
+query "$QUERIES/Recent notes" 'BEOS:TYPE == "text/plain" && last_modified > %7 days ago%' \
+	"Plain text"
+query "$QUERIES/Anything demo" 'name == "*demo*"'
+# A query kept elsewhere, shown through a link.
+query "$HOME_DIR/queries/Large files" 'size > 5000'
+ln -sfn "$HOME_DIR/queries/Large files" "$QUERIES/Large files"
+
+# ---- Actions ----------------------------------------------------------------
+
+# script FILE LINE: an executable that records what it was asked to do and
+# opens the files with the desktop's opener.
+script() {
+	mkdir -p "$(dirname "$1")"
+	cat >"$1" <<EOF
+#!/bin/sh
+# Hollisk demo action: $2
+for file in "\$@"; do
+	printf '%s: %s\n' '$2' "\$file" >>'$HOME_DIR/actions.log'
+done
+command -v xdg-open >/dev/null && [ \$# -gt 0 ] && exec xdg-open "\$1"
+exit 0
+EOF
+	chmod 755 "$1"
+}
+
+script "$HOME_DIR/config/bin/open-mail" "read mail"
+script "$HOME_DIR/config/bin/play" "play"
+script "$HOME_DIR/config/bin/view-picture" "view picture"
+script "$HOME_DIR/config/bin/open-file" "open"
+
+mkdir -p "$ACTIONS/Unread mail" "$ACTIONS/text_x-email" "$ACTIONS/audio_mpeg" \
+	"$ACTIONS/image_png" "$ACTIONS/Generic"
+ln -sfn "$HOME_DIR/config/bin/open-mail" "$ACTIONS/Unread mail/_DEFAULT_"
+script "$ACTIONS/Unread mail/Mark as read" "mark as read"
+ln -sfn "$HOME_DIR/config/bin/open-mail" "$ACTIONS/text_x-email/_DEFAULT_"
+script "$ACTIONS/text_x-email/Reply" "reply"
+script "$ACTIONS/text_x-email/Forward" "forward"
+ln -sfn "$HOME_DIR/config/bin/play" "$ACTIONS/audio_mpeg/_DEFAULT_"
+ln -sfn "$HOME_DIR/config/bin/play" "$ACTIONS/audio_mpeg/Play"
+script "$ACTIONS/audio_mpeg/Add to playlist" "add to playlist"
+ln -sfn "$HOME_DIR/config/bin/view-picture" "$ACTIONS/image_png/View"
+ln -sfn "$HOME_DIR/config/bin/open-file" "$ACTIONS/Generic/_DEFAULT"
+script "$ACTIONS/Generic/Show path" "show path"
+
+touch "$BOOT/.hollisk-demo"
+echo "Demo boot volume ready in $BOOT"
