@@ -1,8 +1,10 @@
 // What an icon costs: the shared theme icons (every untyped row), an entry's
 // own SVG drawn afresh (what the system's icon cache spares), the theme
-// lookup, and expanding an Exec line.
+// lookup, expanding an Exec line and starting a program.
 
+#include "ChildReaperPrivate.h"
 #include "DesktopEntryPrivate.h"
+#include "SpawnProgramPrivate.h"
 #include "IconThemePrivate.h"
 #include "TrackerIcon.h"
 
@@ -125,5 +127,22 @@ BM_ExecExpansion(benchmark::State& state)
 	}
 }
 BENCHMARK(BM_ExecExpansion);
+
+
+// What the caller of a launch waits for: the spawn alone, not the child.
+static void
+BM_SpawnWithoutWaiting(benchmark::State& state)
+{
+	std::vector<pid_t> pids;
+	for (auto _ : state) {
+		pid_t pid = -1;
+		if (platform::SpawnProgram({"true"}, std::string(), &pid) == B_OK)
+			pids.push_back(pid);
+	}
+	// Outside the timed loop: no child outlives the benchmark.
+	for (pid_t pid : pids)
+		(void)platform::ChildReaper::Default().WaitForExit(pid, 10000000, nullptr);
+}
+BENCHMARK(BM_SpawnWithoutWaiting)->Iterations(500);
 
 BENCHMARK_MAIN();
