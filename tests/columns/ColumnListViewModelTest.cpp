@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <strings.h>
 
 using namespace columns_test;
 
@@ -429,4 +431,80 @@ TEST(ColumnKinds, DateUsesTheLongestFormatThatFits)
 	// The shortest is the day alone, as month/day/year.
 	EXPECT_EQ(narrow.Length(), 8) << narrow.String();
 	EXPECT_NE(wide.FindFirst("2023"), -1) << wide.String();
+}
+
+
+// Random adds, removals, field changes, selections and sort changes against
+// a plain model: the list's order must always be a stable sort of the rows
+// by the current sort columns, and its selection walk the selected rows.
+TEST_F(ListModel, RandomOperationsKeepTheSortedOrderAndSelection)
+{
+	std::mt19937 random(5);
+	std::vector<BRow*> rows;
+	auto nameOf = [](BRow* row) { return std::string(static_cast<BStringField*>(row->GetField(0))->String()); };
+	auto numberOf = [](BRow* row) { return static_cast<BIntegerField*>(row->GetField(1))->Value(); };
+	auto check = [&](int step) {
+		ASSERT_EQ(list->CountRows(), int32(rows.size())) << step;
+		std::vector<BRow*> shown;
+		for (int32 i = 0; i < list->CountRows(); i++) {
+			shown.push_back(list->RowAt(i));
+			ASSERT_EQ(list->IndexOf(list->RowAt(i)), i);
+		}
+		for (size_t i = 1; i < shown.size(); i++) {
+			for (int32 s = 0; s < list->CountSortColumns(); s++) {
+				BColumn* column = list->SortColumnAt(s);
+				int result = column == fixture.name
+					? strcasecmp(nameOf(shown[i - 1]).c_str(), nameOf(shown[i]).c_str())
+					: (numberOf(shown[i - 1]) > numberOf(shown[i]))
+						- (numberOf(shown[i - 1]) < numberOf(shown[i]));
+				if (!column->SortAscending())
+					result = -result;
+				ASSERT_LE(result, 0) << "step " << step << " at " << i;
+				if (result < 0)
+					break;
+			}
+		}
+		std::vector<BRow*> selected;
+		for (BRow* row : shown) {
+			if (row->IsSelected())
+				selected.push_back(row);
+		}
+		std::vector<BRow*> walked;
+		for (BRow* row = list->CurrentSelection(); row != nullptr; row = list->CurrentSelection(row))
+			walked.push_back(row);
+		ASSERT_EQ(walked, selected) << step;
+	};
+
+	static const char* const kNames[] = {"alpha", "Alpha", "beta", "GAMMA", "delta", "b"};
+	for (int step = 0; step < 2000; step++) {
+		int op = int(random() % 12);
+		if (op < 4 || rows.empty()) {
+			BRow* row = MakeRow(kNames[random() % 6], int32(random() % 5));
+			list->AddRow(row);
+			rows.push_back(row);
+		} else if (op < 6) {
+			size_t index = random() % rows.size();
+			list->RemoveRow(rows[index]);
+			delete rows[index];
+			rows.erase(rows.begin() + long(index));
+		} else if (op < 8) {
+			BRow* row = rows[random() % rows.size()];
+			static_cast<BIntegerField*>(row->GetField(1))->SetValue(int32(random() % 5));
+			list->UpdateRow(row);
+		} else if (op < 10) {
+			BRow* row = rows[random() % rows.size()];
+			if (row->IsSelected())
+				list->Deselect(row);
+			else
+				list->AddToSelection(row);
+		} else if (op == 10) {
+			BColumn* column = random() % 2 ? static_cast<BColumn*>(fixture.name)
+				: static_cast<BColumn*>(fixture.number);
+			list->SetSortColumn(column, random() % 2 == 0, random() % 2 == 0);
+		} else
+			list->SetFocusRow(int32(random() % rows.size()), random() % 2 == 0);
+		if (step % 50 == 0)
+			check(step);
+	}
+	check(-1);
 }
