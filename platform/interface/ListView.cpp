@@ -87,7 +87,20 @@ BListView::InsertShown(int32 index, BListItem* const* items, int32 count)
 	if (fAnchor >= index)
 		fAnchor += count;
 	fLastClicked = -1;
-	fTopsValid = false;
+	if (fTopsValid) {
+		// Shift what follows instead of measuring everything again: adding
+		// items one by one must stay linear.
+		std::vector<float> tops(count);
+		float top = fTops[index];
+		for (int32 i = 0; i < count; i++) {
+			tops[i] = top;
+			top += Rows(items[i]);
+		}
+		float added = top - fTops[index];
+		for (size_t i = index; i < fTops.size(); i++)
+			fTops[i] += added;
+		fTops.insert(fTops.begin() + index, tops.begin(), tops.end());
+	}
 	InvalidateFrom(index);
 	UpdateScrollBars();
 }
@@ -147,7 +160,12 @@ BListView::RemoveShown(int32 index, int32 count)
 	else if (fAnchor >= index)
 		fAnchor = -1;
 	fLastClicked = -1;
-	fTopsValid = false;
+	if (fTopsValid) {
+		float removed = fTops[index + count] - fTops[index];
+		fTops.erase(fTops.begin() + index, fTops.begin() + index + count);
+		for (size_t i = index; i < fTops.size(); i++)
+			fTops[i] -= removed;
+	}
 	UpdateScrollBars();
 	return selectionChanged;
 }
@@ -374,7 +392,7 @@ BListView::Select(int32 from, int32 to, bool extend)
 		for (int32 i = 0; i < CountItems(); i++) {
 			if ((i < from || i > to) && fList[i]->IsSelected()) {
 				fList[i]->Deselect();
-				InvalidateItem(i);
+				RedrawItem(i);
 				changed = true;
 			}
 		}
@@ -382,7 +400,7 @@ BListView::Select(int32 from, int32 to, bool extend)
 	for (int32 i = from; i <= to; i++) {
 		if (!fList[i]->IsSelected()) {
 			fList[i]->Select();
-			InvalidateItem(i);
+			RedrawItem(i);
 			changed = true;
 		}
 	}
@@ -403,14 +421,14 @@ BListView::SelectIndex(int32 index, bool extend)
 		for (int32 i = 0; i < CountItems(); i++) {
 			if (i != index && fList[i]->IsSelected()) {
 				fList[i]->Deselect();
-				InvalidateItem(i);
+				RedrawItem(i);
 				changed = true;
 			}
 		}
 	}
 	if (!item->IsSelected()) {
 		item->Select();
-		InvalidateItem(index);
+		RedrawItem(index);
 		changed = true;
 	}
 	fAnchor = index;
@@ -446,7 +464,7 @@ BListView::Deselect(int32 index)
 	if (item == nullptr || !item->IsSelected())
 		return;
 	item->Deselect();
-	InvalidateItem(index);
+	RedrawItem(index);
 	NotifySelectionChanged();
 }
 
@@ -465,7 +483,7 @@ BListView::DeselectExcept(int32 exceptFrom, int32 exceptTo)
 	for (int32 i = 0; i < CountItems(); i++) {
 		if ((i < exceptFrom || i > exceptTo) && fList[i]->IsSelected()) {
 			fList[i]->Deselect();
-			InvalidateItem(i);
+			RedrawItem(i);
 			changed = true;
 		}
 	}
@@ -553,6 +571,24 @@ void
 BListView::InvalidateItem(int32 index)
 {
 	if (ItemAt(index) == nullptr)
+		return;
+	// The item may have changed its height, moving everything below it.
+	BRect before = ItemFrame(index);
+	fTopsValid = false;
+	BRect frame = ItemFrame(index);
+	if (frame.Height() != before.Height()) {
+		InvalidateFrom(index);
+		UpdateScrollBars();
+	} else if (frame.IsValid()) {
+		Invalidate(frame);
+	}
+}
+
+
+void
+BListView::RedrawItem(int32 index)
+{
+	if (Window() == nullptr || ItemAt(index) == nullptr)
 		return;
 	BRect frame = ItemFrame(index);
 	if (frame.IsValid())
@@ -803,6 +839,20 @@ BListView::AttachedToWindow()
 	for (BListItem* item : fList)
 		UpdateItem(item);
 	fTopsValid = false;
+	UpdateScrollBars();
+}
+
+
+void
+BListView::SetFont(const BFont* font, uint32 mask)
+{
+	BView::SetFont(font, mask);
+	if (Window() == nullptr)
+		return;
+	for (BListItem* item : fList)
+		UpdateItem(item);
+	fTopsValid = false;
+	Invalidate();
 	UpdateScrollBars();
 }
 

@@ -94,6 +94,8 @@ public:
 	void MouseDown(BPoint where) override;
 	void KeyDown(const char* bytes, int32 numBytes) override;
 	void AttachedToWindow() override;
+	// Items measure themselves again with the new font.
+	void SetFont(const BFont* font, uint32 mask = B_FONT_ALL) override;
 	void FrameResized(float width, float height) override;
 
 protected:
@@ -117,6 +119,8 @@ protected:
 	void UpdateItem(BListItem* item);
 	// Calls SelectionChanged and sends the selection message.
 	void NotifySelectionChanged();
+	// Redraws an item whose height has not changed.
+	void RedrawItem(int32 index);
 
 private:
 	float Top(int32 index) const;

@@ -605,5 +605,5 @@ void
 BOutlineListView::InvalidateLatchOf(BListItem* item)
 {
 	if (item != nullptr && item->fShown)
-		InvalidateItem(IndexOf(item));
+		RedrawItem(IndexOf(item));
 }

@@ -318,6 +318,56 @@ TEST_F(ListViewTest, IndexOfPointFindsItemsOfMixedHeights)
 }
 
 
+TEST_F(ListViewTest, FramesStayStackedThroughInsertsAndRemovalsAnywhere)
+{
+	recorder = MakeRecorder();
+	window = MakeWindow();
+	list = new BListView(BRect(0, 0, 99, 99), "list");
+	window->AddChild(list);
+	window->Lock();
+	auto add = [&](float height) {
+		items.push_back(std::make_unique<ColorItem>(make_color(0, 0, 0), height));
+		return items.back().get();
+	};
+	list->AddItem(add(10));
+	list->AddItem(add(20));
+	list->AddItem(add(7), 1);
+	list->AddList({add(3), add(12)}, 0);
+	list->RemoveItem(2);
+	list->AddItem(add(5), list->CountItems());
+	list->RemoveItems(0, 1);
+	items[0]->fixedHeight = 33;
+	items[0]->SetHeight(33);
+	list->InvalidateItem(list->IndexOf(items[0].get()));
+	float top = 0;
+	for (int32 i = 0; i < list->CountItems(); i++) {
+		SCOPED_TRACE(i);
+		BRect frame = list->ItemFrame(i);
+		EXPECT_EQ(frame.top, top);
+		EXPECT_EQ(frame.Height() + 1, list->ItemAt(i)->Height());
+		EXPECT_EQ(list->IndexOf(BPoint(1, frame.bottom)), i);
+		top += list->ItemAt(i)->Height();
+	}
+	EXPECT_EQ(list->IndexOf(BPoint(1, top)), -1);
+	window->Unlock();
+}
+
+
+TEST_F(ListViewTest, ANewFontUpdatesEveryItem)
+{
+	Build(B_SINGLE_SELECTION_LIST, 3);
+	BFont font(be_plain_font);
+	font.SetSize(17);
+	window->Lock();
+	list->SetFont(&font);
+	for (auto& item : items) {
+		EXPECT_EQ(item->updates, 2);
+		EXPECT_EQ(item->lastFontSize, 17);
+	}
+	window->Unlock();
+}
+
+
 TEST(StringItemTest, DrawsItsTextInsideItsFrame)
 {
 	BStringItem item("MMMMMMMM");
