@@ -392,16 +392,23 @@ BColumnListView::FrameResized(float width, float height)
 void
 BColumnListView::Draw(BRect)
 {
-	BRect bounds = Bounds();
-	if (fBorder == B_NO_BORDER)
-		return;
 	PushState();
-	SetHighColor(fColors[B_COLOR_SEPARATOR_LINE]);
-	StrokeRect(bounds);
-	if (fBorder == B_FANCY_BORDER) {
-		bounds.InsetBy(1, 1);
-		SetHighColor(fColors[B_COLOR_SEPARATOR_BORDER]);
+	// The corner between the two bars belongs to no child.
+	if (fHorizontalScrollBar != nullptr) {
+		BRect corner(fVerticalScrollBar->Frame().left, fHorizontalScrollBar->Frame().top,
+			fVerticalScrollBar->Frame().right, fHorizontalScrollBar->Frame().bottom);
+		SetHighColor(fColors[B_COLOR_HEADER_BACKGROUND]);
+		FillRect(corner);
+	}
+	BRect bounds = Bounds();
+	if (fBorder != B_NO_BORDER) {
+		SetHighColor(fColors[B_COLOR_SEPARATOR_LINE]);
 		StrokeRect(bounds);
+		if (fBorder == B_FANCY_BORDER) {
+			bounds.InsetBy(1, 1);
+			SetHighColor(fColors[B_COLOR_SEPARATOR_BORDER]);
+			StrokeRect(bounds);
+		}
 	}
 	PopState();
 }
