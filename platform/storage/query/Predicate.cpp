@@ -110,16 +110,19 @@ AttributeAsNumber(type_code type, std::string_view data, Number* number)
 		memcpy(&value, data.data(), sizeof(value));
 		return value;
 	};
-	bool isSigned;
+	bool isSigned = true;
+	size_t size = 0;
 	switch (type) {
-		case B_INT8_TYPE: case B_INT16_TYPE: case B_INT32_TYPE: case B_INT64_TYPE:
-		case B_OFF_T_TYPE: case B_SSIZE_T_TYPE: case B_TIME_TYPE:
-			isSigned = true;
-			break;
-		case B_UINT8_TYPE: case B_UINT16_TYPE: case B_UINT32_TYPE: case B_UINT64_TYPE:
-		case B_SIZE_T_TYPE: case B_BOOL_TYPE:
-			isSigned = false;
-			break;
+		case B_INT8_TYPE: size = 1; break;
+		case B_INT16_TYPE: size = 2; break;
+		case B_INT32_TYPE: size = 4; break;
+		case B_INT64_TYPE: case B_OFF_T_TYPE: case B_SSIZE_T_TYPE: size = 8; break;
+		// Times were 32 bits wide once; both widths are read.
+		case B_TIME_TYPE: size = data.size() == 4 ? 4 : 8; break;
+		case B_UINT8_TYPE: case B_BOOL_TYPE: size = 1; isSigned = false; break;
+		case B_UINT16_TYPE: size = 2; isSigned = false; break;
+		case B_UINT32_TYPE: size = 4; isSigned = false; break;
+		case B_UINT64_TYPE: case B_SIZE_T_TYPE: size = 8; isSigned = false; break;
 		case B_FLOAT_TYPE:
 			if (data.size() != sizeof(float))
 				return false;
@@ -133,24 +136,24 @@ AttributeAsNumber(type_code type, std::string_view data, Number* number)
 		default:
 			return false;
 	}
-	switch (data.size()) {
+	// Numeric data of another size than its type's is no number at all.
+	if (data.size() != size)
+		return false;
+	switch (size) {
 		case 1:
 			*number = Number::Integer(isSigned ? __int128(load(int8())) : load(uint8()));
-			return true;
+			break;
 		case 2:
 			*number = Number::Integer(isSigned ? __int128(load(int16())) : load(uint16()));
-			return true;
+			break;
 		case 4:
 			*number = Number::Integer(isSigned ? __int128(load(int32())) : load(uint32()));
-			return true;
-		case 8:
-			*number = Number::Integer(isSigned ? __int128(load(int64())) : load(uint64()));
-			return true;
+			break;
 		default:
-			// Numeric data of another size is no number at all.
-			*number = Number::Integer(0);
-			return false;
+			*number = Number::Integer(isSigned ? __int128(load(int64())) : load(uint64()));
+			break;
 	}
+	return true;
 }
 
 

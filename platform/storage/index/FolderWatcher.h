@@ -1,0 +1,18 @@
+// FolderWatcher: how an index asks for change events on its folders, kept
+// apart so that the index reads as platform code and the host's mechanism
+// lives in one place (IndexServiceInotify.cpp).
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+class FolderWatcher {
+public:
+	virtual ~FolderWatcher() = default;
+	// A watch id (>= 0) or -1; safe from several threads at once.
+	virtual int AddWatch(const std::string& hostPath, dev_t device) = 0;
+	virtual void RemoveWatch(int watch) = 0;
+};
+
+}	// namespace platform

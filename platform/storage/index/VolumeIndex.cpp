@@ -1,0 +1,445 @@
+#include "VolumeIndex.h"
+
+#include "EntryReader.h"
+
+#include <StoragePrivate.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace platform {
+
+bool
+FactsDiffer(const EntryFacts& a, const EntryFacts& b)
+{
+	return a.mode != b.mode || a.size != b.size || a.modified != b.modified
+		|| a.owner != b.owner || a.group != b.group;
+}
+
+
+void
+DiffAttributes(std::string_view before, std::string_view after, std::vector<uint32>& changed)
+{
+	PackedAttributes old(before), current(after);
+	uint32 oldName = 0, newName = 0;
+	type_code oldType = 0, newType = 0;
+	std::string_view oldData, newData;
+	bool hasOld = old.Next(&oldName, &oldType, &oldData);
+	bool hasNew = current.Next(&newName, &newType, &newData);
+	while (hasOld || hasNew) {
+		if (hasOld && (!hasNew || oldName < newName)) {
+			changed.push_back(oldName);
+			hasOld = old.Next(&oldName, &oldType, &oldData);
+		} else if (hasNew && (!hasOld || newName < oldName)) {
+			changed.push_back(newName);
+			hasNew = current.Next(&newName, &newType, &newData);
+		} else {
+			if (oldType != newType || oldData != newData)
+				changed.push_back(newName);
+			hasOld = old.Next(&oldName, &oldType, &oldData);
+			hasNew = current.Next(&newName, &newType, &newData);
+		}
+	}
+}
+
+
+VolumeIndex::VolumeIndex(dev_t device, std::string hostRoot, FolderWatcher& watcher)
+	:
+	fDevice(device),
+	fHostRoot(std::move(hostRoot)),
+	fWatcher(watcher),
+	fEntries(EntryRecord{})
+{
+}
+
+
+VolumeIndex::~VolumeIndex() = default;
+
+
+status_t
+VolumeIndex::InitRoot()
+{
+	EntryRecord root;
+	const status_t status = EntryReader::Read(fHostRoot, true, &root);
+	if (status != B_OK)
+		return status;
+	fHostDevice = root.hostDevice;
+	fEntries.Update(EntryTable::kRoot, std::move(root));
+	return B_OK;
+}
+
+
+std::string
+VolumeIndex::HostPath(uint32 slot) const
+{
+	std::vector<const std::string*> leaves;
+	for (uint32 current = slot; current != EntryTable::kRoot && current != EntryTable::kNone;
+			current = fEntries.At(current).parent)
+		leaves.push_back(&fEntries.At(current).leaf);
+	std::string path = fHostRoot;
+	for (auto leaf = leaves.rbegin(); leaf != leaves.rend(); ++leaf) {
+		path += '/';
+		path += **leaf;
+	}
+	return path;
+}
+
+
+uint64
+VolumeIndex::FolderInode(uint32 slot) const
+{
+	const uint32 parent = fEntries.At(slot).parent;
+	return parent == EntryTable::kNone ? 0 : fEntries.At(parent).facts.inode;
+}
+
+
+bool
+VolumeIndex::IsFolder(uint32 slot) const
+{
+	return fEntries.IsUsed(slot) && S_ISDIR(fEntries.At(slot).facts.mode);
+}
+
+
+uint32
+VolumeIndex::FolderOfWatch(int watch) const
+{
+	auto found = fFolderByWatch.find(watch);
+	return found == fFolderByWatch.end() ? EntryTable::kNone : found->second;
+}
+
+
+void
+VolumeIndex::SetWatch(uint32 folder, int watch)
+{
+	if (watch < 0)
+		return;
+	fFolderByWatch[watch] = folder;
+	fWatchOfFolder[folder] = watch;
+}
+
+
+void
+VolumeIndex::WatchGone(int watch)
+{
+	auto found = fFolderByWatch.find(watch);
+	if (found == fFolderByWatch.end())
+		return;
+	auto back = fWatchOfFolder.find(found->second);
+	if (back != fWatchOfFolder.end() && back->second == watch)
+		fWatchOfFolder.erase(back);
+	fFolderByWatch.erase(found);
+}
+
+
+void
+VolumeIndex::Watch(uint32 folder)
+{
+	SetWatch(folder, fWatcher.AddWatch(HostPath(folder), fDevice));
+}
+
+
+bool
+VolumeIndex::IsBelow(uint32 slot, uint32 ancestor) const
+{
+	for (uint32 current = slot; current != EntryTable::kNone;
+			current = fEntries.At(current).parent) {
+		if (current == ancestor)
+			return true;
+	}
+	return false;
+}
+
+
+bool
+VolumeIndex::FolderIsWhereKnown(uint32 folder) const
+{
+	struct stat st;
+	return lstat(HostPath(folder).c_str(), &st) == 0
+		&& uint64(st.st_ino) == fEntries.At(folder).facts.inode;
+}
+
+
+bool
+VolumeIndex::Refresh(uint32 folder, std::string_view leaf, bool readAttributes,
+	IndexChanges& changes)
+{
+	if (!IsFolder(folder))
+		return true;
+	const std::string path = HostPath(folder) + "/" + std::string(leaf);
+	EntryRecord record;
+	const status_t status = EntryReader::Read(path, readAttributes, &record);
+	uint32 existing = fEntries.FindChild(folder, leaf);
+	if (status != B_OK || record.hostDevice != fHostDevice) {
+		if (status != B_OK && !FolderIsWhereKnown(folder))
+			return false;
+		// Gone, unreadable, or a mount of another device: not ours.
+		if (existing != EntryTable::kNone)
+			RemoveTree(existing, changes);
+		return true;
+	}
+
+	if (existing != EntryTable::kNone && fEntries.At(existing).facts.inode == record.facts.inode
+		&& (fEntries.At(existing).facts.mode & S_IFMT) == (record.facts.mode & S_IFMT)) {
+		const EntryTable::Entry& entry = fEntries.At(existing);
+		IndexChange change;
+		change.kind = IndexChange::Kind::kChanged;
+		change.node = record.facts.inode;
+		change.statChanged = FactsDiffer(entry.facts, record.facts);
+		if (readAttributes)
+			DiffAttributes(entry.attributes, record.attributes, change.attributes);
+		else
+			record.attributes = entry.attributes;
+		if (change.statChanged || !change.attributes.empty()) {
+			fEntries.Update(existing, std::move(record));
+			changes.push_back(std::move(change));
+		} else
+			fEntries.UpdateFacts(existing, record.facts);
+		return true;
+	}
+
+	if (existing != EntryTable::kNone)
+		RemoveTree(existing, changes);
+
+	// A folder is in one place only: finding its inode elsewhere means it
+	// moved while we did not see the pair of events.
+	if (S_ISDIR(record.facts.mode)) {
+		const uint32 other = fEntries.FindInode(record.facts.inode);
+		if (other != EntryTable::kNone && other != EntryTable::kRoot && IsFolder(other)
+			&& !IsBelow(folder, other)) {
+			IndexChange change;
+			change.kind = IndexChange::Kind::kMoved;
+			change.node = record.facts.inode;
+			change.fromFolder = FolderInode(other);
+			change.toFolder = fEntries.At(folder).facts.inode;
+			change.name = std::string(leaf);
+			if (!readAttributes)
+				record.attributes = fEntries.At(other).attributes;
+			fEntries.Relink(other, folder, leaf);
+			fEntries.Update(other, std::move(record));
+			changes.push_back(std::move(change));
+			FolderMap::Default().Moved(fDevice, ino_t(fEntries.At(other).facts.inode),
+				HostPath(other));
+			return true;
+		}
+	}
+	if (!readAttributes && EntryReader::ReadAttributes(path, &record.attributes) != B_OK)
+		return true;
+	AddTree(folder, leaf, std::move(record), changes);
+	return true;
+}
+
+
+void
+VolumeIndex::RefreshFacts(uint32 slot, IndexChanges& changes)
+{
+	if (!fEntries.IsUsed(slot))
+		return;
+	EntryRecord record;
+	if (EntryReader::Read(HostPath(slot), false, &record) != B_OK
+		|| record.facts.inode != fEntries.At(slot).facts.inode)
+		return;
+	if (FactsDiffer(fEntries.At(slot).facts, record.facts)) {
+		IndexChange change;
+		change.kind = IndexChange::Kind::kChanged;
+		change.node = record.facts.inode;
+		change.statChanged = true;
+		changes.push_back(std::move(change));
+	}
+	fEntries.UpdateFacts(slot, record.facts);
+}
+
+
+void
+VolumeIndex::Move(uint32 fromFolder, std::string_view fromLeaf, uint32 toFolder,
+	std::string_view toLeaf, IndexChanges& changes)
+{
+	const uint32 slot = IsFolder(fromFolder) ? fEntries.FindChild(fromFolder, fromLeaf)
+		: EntryTable::kNone;
+	if (slot == EntryTable::kNone || !IsFolder(toFolder) || IsBelow(toFolder, slot)) {
+		if (slot != EntryTable::kNone)
+			RemoveTree(slot, changes);
+		Refresh(toFolder, toLeaf, true, changes);
+		return;
+	}
+	const uint32 replaced = fEntries.FindChild(toFolder, toLeaf);
+	if (replaced == slot)
+		return;
+	if (replaced != EntryTable::kNone)
+		RemoveTree(replaced, changes);
+
+	IndexChange change;
+	change.kind = IndexChange::Kind::kMoved;
+	change.node = fEntries.At(slot).facts.inode;
+	change.fromFolder = fEntries.At(fromFolder).facts.inode;
+	change.toFolder = fEntries.At(toFolder).facts.inode;
+	change.name = std::string(toLeaf);
+	fEntries.Relink(slot, toFolder, toLeaf);
+
+	// The entry may have changed on its way. When it is not at its new name
+	// any more, it moved again or went: the events that follow say which.
+	EntryRecord record;
+	const std::string path = HostPath(slot);
+	if (EntryReader::Read(path, false, &record) == B_OK
+		&& record.facts.inode == change.node) {
+		change.statChanged = FactsDiffer(fEntries.At(slot).facts, record.facts);
+		fEntries.UpdateFacts(slot, record.facts);
+	}
+	const bool isFolder = IsFolder(slot);
+	const uint64 node = change.node;
+	changes.push_back(std::move(change));
+	if (isFolder)
+		FolderMap::Default().Moved(fDevice, ino_t(node), path);
+}
+
+
+void
+VolumeIndex::Forget(uint32 folder, std::string_view leaf, IndexChanges& changes)
+{
+	if (!IsFolder(folder))
+		return;
+	const uint32 slot = fEntries.FindChild(folder, leaf);
+	if (slot != EntryTable::kNone)
+		RemoveTree(slot, changes);
+}
+
+
+void
+VolumeIndex::RemoveTree(uint32 top, IndexChanges& changes)
+{
+	// Children first, without recursion: descend to a leaf, remove it,
+	// climb back to its parent.
+	uint32 slot = top;
+	while (true) {
+		while (fEntries.At(slot).firstChild != EntryTable::kNone)
+			slot = fEntries.At(slot).firstChild;
+		const EntryTable::Entry& entry = fEntries.At(slot);
+		const uint32 parent = entry.parent;
+		IndexChange change;
+		change.kind = IndexChange::Kind::kRemoved;
+		change.node = entry.facts.inode;
+		change.fromFolder = fEntries.At(parent).facts.inode;
+		changes.push_back(std::move(change));
+		if (S_ISDIR(entry.facts.mode)) {
+			auto watch = fWatchOfFolder.find(slot);
+			if (watch != fWatchOfFolder.end()) {
+				const int id = watch->second;
+				fFolderByWatch.erase(id);
+				fWatchOfFolder.erase(watch);
+				fWatcher.RemoveWatch(id);
+			}
+			FolderMap::Default().Forget(fDevice, ino_t(entry.facts.inode));
+		}
+		fEntries.Erase(slot);
+		if (slot == top)
+			return;
+		slot = parent;
+	}
+}
+
+
+void
+VolumeIndex::AddTree(uint32 folder, std::string_view leaf, EntryRecord&& record,
+	IndexChanges& changes)
+{
+	struct Pending {
+		uint32 folder;
+		std::string leaf;
+		EntryRecord record;
+	};
+	std::vector<Pending> stack;
+	stack.push_back(Pending{folder, std::string(leaf), std::move(record)});
+	while (!stack.empty()) {
+		Pending item = std::move(stack.back());
+		stack.pop_back();
+		if (fEntries.FindChild(item.folder, item.leaf) != EntryTable::kNone)
+			continue;
+		const bool isFolder = S_ISDIR(item.record.facts.mode);
+		// A folder already indexed elsewhere (a bind mount of a part of the
+		// volume) is not entered twice.
+		const bool seen = isFolder
+			&& fEntries.FindInode(item.record.facts.inode) != EntryTable::kNone;
+		IndexChange change;
+		change.kind = IndexChange::Kind::kCreated;
+		change.node = item.record.facts.inode;
+		change.toFolder = fEntries.At(item.folder).facts.inode;
+		change.name = item.leaf;
+		const uint32 slot = fEntries.Insert(item.folder, item.leaf, std::move(item.record));
+		changes.push_back(std::move(change));
+		if (!isFolder || seen)
+			continue;
+
+		// Watch before listing, so nothing created meanwhile is missed.
+		Watch(slot);
+		const std::string path = HostPath(slot);
+		DIR* directory = opendir(path.c_str());
+		if (directory == nullptr)
+			continue;
+		while (const dirent* child = readdir(directory)) {
+			if (strcmp(child->d_name, ".") == 0 || strcmp(child->d_name, "..") == 0)
+				continue;
+			EntryRecord childRecord;
+			if (EntryReader::Read(path + "/" + child->d_name, true, &childRecord) != B_OK
+				|| childRecord.hostDevice != fHostDevice)
+				continue;
+			stack.push_back(Pending{slot, child->d_name, std::move(childRecord)});
+		}
+		closedir(directory);
+	}
+}
+
+
+void
+VolumeIndex::Diff(const VolumeIndex& fresh, IndexChanges& changes) const
+{
+	const EntryTable& now = fresh.Entries();
+	// Gone or moved or changed: every old entry looked up by inode.
+	for (uint32 slot = 1; slot < fEntries.SlotLimit(); slot++) {
+		if (!fEntries.IsUsed(slot))
+			continue;
+		const EntryTable::Entry& old = fEntries.At(slot);
+		const uint32 match = now.FindInode(old.facts.inode);
+		if (match == EntryTable::kNone || match == EntryTable::kRoot) {
+			IndexChange change;
+			change.kind = IndexChange::Kind::kRemoved;
+			change.node = old.facts.inode;
+			change.fromFolder = FolderInode(slot);
+			changes.push_back(std::move(change));
+			continue;
+		}
+		const EntryTable::Entry& current = now.At(match);
+		const uint64 oldFolder = FolderInode(slot);
+		const uint64 newFolder = fresh.FolderInode(match);
+		if (oldFolder != newFolder || old.leaf != current.leaf) {
+			IndexChange change;
+			change.kind = IndexChange::Kind::kMoved;
+			change.node = old.facts.inode;
+			change.fromFolder = oldFolder;
+			change.toFolder = newFolder;
+			change.name = current.leaf;
+			changes.push_back(std::move(change));
+		}
+		IndexChange change;
+		change.kind = IndexChange::Kind::kChanged;
+		change.node = old.facts.inode;
+		change.statChanged = FactsDiffer(old.facts, current.facts);
+		DiffAttributes(old.attributes, current.attributes, change.attributes);
+		if (change.statChanged || !change.attributes.empty())
+			changes.push_back(std::move(change));
+	}
+	for (uint32 slot = 1; slot < now.SlotLimit(); slot++) {
+		if (!now.IsUsed(slot) || fEntries.FindInode(now.At(slot).facts.inode) != EntryTable::kNone)
+			continue;
+		IndexChange change;
+		change.kind = IndexChange::Kind::kCreated;
+		change.node = now.At(slot).facts.inode;
+		change.toFolder = fresh.FolderInode(slot);
+		change.name = now.At(slot).leaf;
+		changes.push_back(std::move(change));
+	}
+}
+
+}	// namespace platform

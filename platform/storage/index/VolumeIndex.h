@@ -1,0 +1,86 @@
+// VolumeIndex: every entry of one query volume (folder, leaf, inode, stat
+// facts, attributes) in memory, with the watch of each of its folders, and
+// the operations that bring it up to date with the host, each reporting what
+// changed. Built by IndexWalk, kept current by the index service's thread.
+//
+// Not thread-safe: guarded by the index service's lock (the walk that builds
+// one runs before it is published).
+#pragma once
+
+#include "EntryTable.h"
+#include "FolderWatcher.h"
+#include "IndexChange.h"
+
+#include <string>
+#include <unordered_map>
+
+namespace platform {
+
+class VolumeIndex {
+public:
+	VolumeIndex(dev_t device, std::string hostRoot, FolderWatcher& watcher);
+	~VolumeIndex();
+
+	// Reads the root; B_ENTRY_NOT_FOUND when the volume's folder is gone.
+	[[nodiscard]] status_t InitRoot();
+
+	dev_t Device() const { return fDevice; }
+	const std::string& HostRoot() const { return fHostRoot; }
+	uint64 HostDevice() const { return fHostDevice; }
+	FolderWatcher& Watcher() { return fWatcher; }
+	EntryTable& Entries() { return fEntries; }
+	const EntryTable& Entries() const { return fEntries; }
+
+	std::string HostPath(uint32 slot) const;
+	uint64 FolderInode(uint32 slot) const;
+	bool IsFolder(uint32 slot) const;
+
+	// Watches: the folder slot of a watch id, or kNone.
+	uint32 FolderOfWatch(int watch) const;
+	void SetWatch(uint32 folder, int watch);
+	void WatchGone(int watch);
+	const std::unordered_map<int, uint32>& Watches() const { return fFolderByWatch; }
+
+	// Re-reads folder/leaf from the host and records what differs. False
+	// when the entry is missing because the folder itself is no longer at
+	// the path the index knows (a move whose events are still to come):
+	// nothing is concluded then, and the caller asks again later.
+	bool Refresh(uint32 folder, std::string_view leaf, bool readAttributes,
+		IndexChanges& changes);
+	bool FolderIsWhereKnown(uint32 folder) const;
+	// Re-reads the facts of an entry in place (a folder whose content changed).
+	void RefreshFacts(uint32 slot, IndexChanges& changes);
+	// A rename or move inside this volume.
+	void Move(uint32 fromFolder, std::string_view fromLeaf, uint32 toFolder,
+		std::string_view toLeaf, IndexChanges& changes);
+	// Forgets the entry at folder/leaf with everything below it.
+	void Forget(uint32 folder, std::string_view leaf, IndexChanges& changes);
+
+	// Compares this (old) index with a freshly walked one of the same volume.
+	void Diff(const VolumeIndex& fresh, IndexChanges& changes) const;
+
+	// Adds a new entry with, for a folder, its whole tree (walked here, on
+	// the calling thread).
+	void AddTree(uint32 folder, std::string_view leaf, EntryRecord&& record,
+		IndexChanges& changes);
+
+private:
+	void RemoveTree(uint32 slot, IndexChanges& changes);
+	bool IsBelow(uint32 slot, uint32 ancestor) const;
+	void Watch(uint32 folder);
+
+	dev_t fDevice;
+	std::string fHostRoot;
+	uint64 fHostDevice = 0;
+	FolderWatcher& fWatcher;
+	EntryTable fEntries;
+	std::unordered_map<int, uint32> fFolderByWatch;
+	std::unordered_map<uint32, int> fWatchOfFolder;
+};
+
+// The differences of two records of the same node.
+bool FactsDiffer(const EntryFacts& a, const EntryFacts& b);
+void DiffAttributes(std::string_view before, std::string_view after,
+	std::vector<uint32>& changed);
+
+}	// namespace platform

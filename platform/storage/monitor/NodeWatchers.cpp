@@ -1,0 +1,194 @@
+#include "NodeWatchers.h"
+
+#include "index/AttributeNames.h"
+#include "index/VolumeIndex.h"
+
+#include <AppDefs.h>
+#include <Message.h>
+#include <NodeMonitor.h>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+void
+AddUnique(std::vector<BMessenger>& targets, const BMessenger& target)
+{
+	if (std::find(targets.begin(), targets.end(), target) == targets.end())
+		targets.push_back(target);
+}
+
+}	// namespace
+
+
+status_t
+NodeWatchers::Watch(const node_ref& node, uint32 flags, const BMessenger& target)
+{
+	if (!target.IsValid())
+		return B_BAD_VALUE;
+	std::vector<Entry>& watches = fWatches[node];
+	for (Entry& watch : watches) {
+		if (watch.target == target) {
+			watch.flags = flags;
+			watch.quiet = false;
+			return B_OK;
+		}
+	}
+	watches.push_back({target, flags, false});
+	return B_OK;
+}
+
+
+status_t
+NodeWatchers::Stop(const node_ref& node, const BMessenger& target)
+{
+	auto found = fWatches.find(node);
+	if (found == fWatches.end())
+		return B_BAD_VALUE;
+	auto& watches = found->second;
+	auto watch = std::find_if(watches.begin(), watches.end(),
+		[&](const Entry& item) { return item.target == target; });
+	if (watch == watches.end())
+		return B_BAD_VALUE;
+	watches.erase(watch);
+	if (watches.empty())
+		fWatches.erase(found);
+	return B_OK;
+}
+
+
+void
+NodeWatchers::StopAll(const BMessenger& target)
+{
+	for (auto node = fWatches.begin(); node != fWatches.end();) {
+		auto& watches = node->second;
+		std::erase_if(watches, [&](const Entry& item) { return item.target == target; });
+		node = watches.empty() ? fWatches.erase(node) : std::next(node);
+	}
+}
+
+
+void
+NodeWatchers::ForgetVolume(dev_t device)
+{
+	std::erase_if(fWatches, [device](const auto& item) { return item.first.device == device; });
+}
+
+
+void
+NodeWatchers::Collect(const node_ref& node, uint32 flag, std::vector<BMessenger>& targets) const
+{
+	auto found = fWatches.find(node);
+	if (found == fWatches.end())
+		return;
+	for (const Entry& watch : found->second) {
+		if (!watch.quiet && (watch.flags & flag) != 0)
+			AddUnique(targets, watch.target);
+	}
+}
+
+
+void
+NodeWatchers::Send(const std::vector<BMessenger>& targets, BMessage& message)
+{
+	for (const BMessenger& target : targets) {
+		// Asynchronous into an unbounded queue: never waits for the target.
+		if (target.SendMessage(&message, static_cast<BHandler*>(nullptr)) == B_BAD_PORT_ID)
+			StopAll(target);
+	}
+}
+
+
+void
+NodeWatchers::Deliver(dev_t device, const IndexChange& change, const VolumeIndex& index)
+{
+	if (fWatches.empty())
+		return;
+	const node_ref node(device, ino_t(change.node));
+	std::vector<BMessenger> targets;
+	BMessage message(B_NODE_MONITOR);
+	switch (change.kind) {
+		case IndexChange::Kind::kCreated:
+			Collect(node_ref(device, ino_t(change.toFolder)), B_WATCH_DIRECTORY, targets);
+			if (targets.empty())
+				return;
+			message.AddInt32("opcode", B_ENTRY_CREATED);
+			message.AddInt32("device", int32(device));
+			message.AddInt64("directory", int64(change.toFolder));
+			message.AddInt64("node", int64(change.node));
+			message.AddString("name", change.name.c_str());
+			Send(targets, message);
+			return;
+
+		case IndexChange::Kind::kRemoved: {
+			Collect(node_ref(device, ino_t(change.fromFolder)), B_WATCH_DIRECTORY, targets);
+			Collect(node, B_WATCH_NAME, targets);
+			if (!targets.empty()) {
+				message.AddInt32("opcode", B_ENTRY_REMOVED);
+				message.AddInt32("device", int32(device));
+				message.AddInt64("directory", int64(change.fromFolder));
+				message.AddInt64("node", int64(change.node));
+				Send(targets, message);
+			}
+			// The last link gone: its watches go quiet, an inode reused later
+			// is another node.
+			auto found = fWatches.find(node);
+			if (found != fWatches.end()
+				&& index.Entries().FindInode(change.node) == EntryTable::kNone) {
+				for (Entry& watch : found->second)
+					watch.quiet = true;
+			}
+			return;
+		}
+
+		case IndexChange::Kind::kMoved:
+			Collect(node, B_WATCH_NAME, targets);
+			Collect(node_ref(device, ino_t(change.fromFolder)), B_WATCH_DIRECTORY, targets);
+			Collect(node_ref(device, ino_t(change.toFolder)), B_WATCH_DIRECTORY, targets);
+			if (!targets.empty()) {
+				message.AddInt32("opcode", B_ENTRY_MOVED);
+				message.AddInt32("device", int32(device));
+				message.AddInt64("from directory", int64(change.fromFolder));
+				message.AddInt64("to directory", int64(change.toFolder));
+				message.AddInt64("node", int64(change.node));
+				message.AddString("name", change.name.c_str());
+				Send(targets, message);
+			}
+			if (!change.statChanged)
+				return;
+			break;
+
+		case IndexChange::Kind::kChanged:
+			break;
+	}
+
+	if (change.statChanged) {
+		targets.clear();
+		Collect(node, B_WATCH_STAT, targets);
+		if (!targets.empty()) {
+			BMessage stat(B_NODE_MONITOR);
+			stat.AddInt32("opcode", B_STAT_CHANGED);
+			stat.AddInt32("device", int32(device));
+			stat.AddInt64("node", int64(change.node));
+			Send(targets, stat);
+		}
+	}
+	if (change.attributes.empty())
+		return;
+	targets.clear();
+	Collect(node, B_WATCH_ATTR, targets);
+	for (const uint32 attribute : change.attributes) {
+		if (targets.empty())
+			break;
+		BMessage attr(B_NODE_MONITOR);
+		attr.AddInt32("opcode", B_ATTR_CHANGED);
+		attr.AddInt32("device", int32(device));
+		attr.AddInt64("node", int64(change.node));
+		attr.AddString("attr", AttributeNames::Default().Name(attribute).c_str());
+		Send(targets, attr);
+	}
+}
+
+}	// namespace platform

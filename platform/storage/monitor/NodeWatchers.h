@@ -1,0 +1,48 @@
+// NodeWatchers: who watches which node with which flags, and the turning of
+// index changes into B_NODE_MONITOR messages for them.
+//
+// Guarded by the index service's lock. A watch of a node that disappears
+// goes quiet but stays until stopped, so that B_STOP_WATCHING after the
+// removal still succeeds; a target found gone when sending loses its watches.
+#pragma once
+
+#include "index/IndexChange.h"
+
+#include <EntryRef.h>
+#include <Messenger.h>
+
+#include <map>
+#include <vector>
+
+namespace platform {
+
+class VolumeIndex;
+
+class NodeWatchers {
+public:
+	[[nodiscard]] status_t Watch(const node_ref& node, uint32 flags, const BMessenger& target);
+	[[nodiscard]] status_t Stop(const node_ref& node, const BMessenger& target);
+	void StopAll(const BMessenger& target);
+	bool IsEmpty() const { return fWatches.empty(); }
+
+	// Sends the messages of one change of the volume; index is its state
+	// after the change's batch.
+	void Deliver(dev_t device, const IndexChange& change, const VolumeIndex& index);
+	// Forgets every watch of a volume's nodes (its index was replaced by
+	// one of another folder).
+	void ForgetVolume(dev_t device);
+
+private:
+	struct Entry {
+		BMessenger target;
+		uint32 flags = 0;
+		bool quiet = false;
+	};
+
+	void Collect(const node_ref& node, uint32 flag, std::vector<BMessenger>& targets) const;
+	void Send(const std::vector<BMessenger>& targets, BMessage& message);
+
+	std::map<node_ref, std::vector<Entry>> fWatches;
+};
+
+}	// namespace platform

@@ -1,0 +1,254 @@
+#include <Query.h>
+
+#include "index/IndexService.h"
+#include "index/IndexedEntry.h"
+#include "query/LiveQuery.h"
+#include "query/Predicate.h"
+
+#include <Entry.h>
+#include <Volume.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct QueryState {
+	dev_t device = 0;
+	bool hasVolume = false;
+	bool hasPredicate = false;
+	std::string text;
+	status_t parseStatus = B_OK;
+	std::string error;
+	BMessenger target;
+	bool fetched = false;
+	std::vector<entry_ref> results;
+	size_t next = 0;
+	// Registered with the index service while the query is live.
+	std::unique_ptr<LiveQuery> live;
+
+	void Stop()
+	{
+		if (live == nullptr)
+			return;
+		IndexService& service = IndexService::Default();
+		std::lock_guard lock(service.Lock());
+		service.RemoveQuery(live.get());
+		live.reset();
+	}
+};
+
+}	// namespace platform
+
+using platform::IndexService;
+using platform::LiveQuery;
+using platform::QueryState;
+
+
+BQuery::BQuery()
+	:
+	fState(std::make_unique<QueryState>())
+{
+}
+
+
+BQuery::~BQuery()
+{
+	fState->Stop();
+}
+
+
+status_t
+BQuery::Clear()
+{
+	fState->Stop();
+	fState = std::make_unique<QueryState>();
+	return B_OK;
+}
+
+
+status_t
+BQuery::SetVolume(const BVolume* volume)
+{
+	if (fState->fetched)
+		return B_NOT_ALLOWED;
+	if (volume == nullptr || volume->InitCheck() != B_OK)
+		return B_BAD_VALUE;
+	fState->device = volume->Device();
+	fState->hasVolume = true;
+	return B_OK;
+}
+
+
+status_t
+BQuery::SetPredicate(const char* expression)
+{
+	if (fState->fetched)
+		return B_NOT_ALLOWED;
+	if (expression == nullptr)
+		return B_BAD_VALUE;
+	fState->text = expression;
+	fState->hasPredicate = true;
+	platform::Predicate predicate;
+	fState->parseStatus = predicate.Parse(fState->text);
+	fState->error = predicate.Error();
+	return fState->parseStatus;
+}
+
+
+status_t
+BQuery::GetPredicate(char* buffer, size_t length)
+{
+	if (buffer == nullptr)
+		return B_BAD_VALUE;
+	if (!fState->hasPredicate)
+		return B_NO_INIT;
+	if (length < fState->text.size() + 1)
+		return B_BAD_VALUE;
+	memcpy(buffer, fState->text.c_str(), fState->text.size() + 1);
+	return B_OK;
+}
+
+
+status_t
+BQuery::GetPredicate(BString* predicate)
+{
+	if (predicate == nullptr)
+		return B_BAD_VALUE;
+	if (!fState->hasPredicate)
+		return B_NO_INIT;
+	predicate->SetTo(fState->text.c_str());
+	return B_OK;
+}
+
+
+size_t
+BQuery::PredicateLength()
+{
+	return fState->hasPredicate ? fState->text.size() + 1 : 0;
+}
+
+
+status_t
+BQuery::SetTarget(BMessenger messenger)
+{
+	if (fState->fetched)
+		return B_NOT_ALLOWED;
+	if (!messenger.IsValid())
+		return B_BAD_VALUE;
+	fState->target = messenger;
+	return B_OK;
+}
+
+
+bool
+BQuery::IsLive() const
+{
+	return fState->target.IsValid() || fState->live != nullptr;
+}
+
+
+dev_t
+BQuery::TargetDevice() const
+{
+	return fState->hasVolume ? fState->device : dev_t(-1);
+}
+
+
+const char*
+BQuery::PredicateError() const
+{
+	return fState->error.c_str();
+}
+
+
+status_t
+BQuery::Fetch()
+{
+	QueryState& state = *fState;
+	if (state.fetched)
+		return B_NOT_ALLOWED;
+	if (state.hasPredicate && state.parseStatus != B_OK)
+		return B_BAD_VALUE;
+	if (!state.hasVolume || !state.hasPredicate)
+		return B_NO_INIT;
+
+	auto live = std::make_unique<LiveQuery>();
+	live->device = state.device;
+	live->target = state.target;
+	if (live->predicate.Parse(state.text) != B_OK)
+		return B_BAD_VALUE;
+	if (live->predicate.IsEmpty())
+		return B_NO_INIT;
+	IndexService::Prepare(live->predicate);
+
+	IndexService& service = IndexService::Default();
+	std::unique_lock lock(service.Lock());
+	platform::VolumeIndex* index = service.IndexFor(state.device, lock);
+	if (index == nullptr)
+		return B_UNSUPPORTED;
+	const platform::EntryTable& entries = index->Entries();
+	const bool isLive = state.target.IsValid();
+	for (uint32 slot = 1; slot < entries.SlotLimit(); slot++) {
+		if (!entries.IsUsed(slot) || !IndexService::Matches(*index, slot, live->predicate))
+			continue;
+		const platform::EntryTable::Entry& entry = entries.At(slot);
+		const uint64 folder = index->FolderInode(slot);
+		state.results.emplace_back(state.device, ino_t(folder), entry.leaf.c_str());
+		if (isLive)
+			live->members.emplace(entry.facts.inode, folder);
+	}
+	state.fetched = true;
+	if (isLive) {
+		service.AddQuery(live.get());
+		state.live = std::move(live);
+	}
+	return B_OK;
+}
+
+
+status_t
+BQuery::GetNextRef(entry_ref* ref)
+{
+	if (ref == nullptr)
+		return B_BAD_VALUE;
+	if (!fState->fetched)
+		return B_FILE_ERROR;
+	if (fState->next >= fState->results.size())
+		return B_ENTRY_NOT_FOUND;
+	*ref = fState->results[fState->next++];
+	return B_OK;
+}
+
+
+status_t
+BQuery::GetNextEntry(BEntry* entry, bool traverse)
+{
+	if (entry == nullptr)
+		return B_BAD_VALUE;
+	entry_ref ref;
+	const status_t status = GetNextRef(&ref);
+	if (status != B_OK)
+		return status;
+	return entry->SetTo(&ref, traverse);
+}
+
+
+status_t
+BQuery::Rewind()
+{
+	if (!fState->fetched)
+		return B_FILE_ERROR;
+	fState->next = 0;
+	return B_OK;
+}
+
+
+int32
+BQuery::CountEntries()
+{
+	if (!fState->fetched)
+		return B_FILE_ERROR;
+	return int32(fState->results.size() - fState->next);
+}

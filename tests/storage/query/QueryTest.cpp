@@ -1,0 +1,628 @@
+// BQuery against real files: its API contract, a correctness oracle over a
+// generated tree, and live updates that keep every live set exact.
+#include "LiveTestSupport.h"
+#include "QueryOracle.h"
+
+#include "index/IndexService.h"
+
+#include <AppDefs.h>
+#include <Entry.h>
+#include <NodeMonitor.h>
+#include <Path.h>
+#include <Query.h>
+#include <Volume.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+
+#include <sys/time.h>
+
+namespace {
+
+using namespace storagetest;
+
+constexpr uint32 kString = FourCC("CSTR");
+constexpr uint32 kInt32 = FourCC("LONG");
+constexpr uint32 kInt64 = FourCC("LLNG");
+constexpr uint32 kDouble = FourCC("DBLE");
+
+
+std::set<EntryKey>
+FetchKeys(const char* predicate, status_t* status = nullptr)
+{
+	BVolume volume(platform::kBootDevice);
+	BQuery query;
+	query.SetVolume(&volume);
+	query.SetPredicate(predicate);
+	const status_t result = query.Fetch();
+	if (status != nullptr)
+		*status = result;
+	std::set<EntryKey> keys;
+	entry_ref ref;
+	while (query.GetNextRef(&ref) == B_OK)
+		keys.emplace(uint64(ref.directory), ref.name);
+	return keys;
+}
+
+
+class QueryTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		if (!fBoot.HasAttributes())
+			GTEST_SKIP() << "no user attributes on " << fBoot.Host();
+	}
+
+	TempBoot fBoot;
+};
+
+
+TEST_F(QueryTest, FetchRefusesMissingVolumeOrPredicateBadTextAndSecondFetch)
+{
+	BVolume volume(platform::kBootDevice);
+	{
+		BQuery query;
+		ASSERT_EQ(query.SetPredicate("name==\"*\""), B_OK);
+		EXPECT_EQ(query.Fetch(), B_NO_INIT);
+	}
+	{
+		BQuery query;
+		ASSERT_EQ(query.SetVolume(&volume), B_OK);
+		EXPECT_EQ(query.Fetch(), B_NO_INIT);
+		EXPECT_EQ(query.SetPredicate("   "), B_OK);
+		EXPECT_EQ(query.Fetch(), B_NO_INIT);	// an empty predicate yields nothing
+		entry_ref ref;
+		EXPECT_NE(query.GetNextRef(&ref), B_OK);
+	}
+	{
+		BQuery query;
+		query.SetVolume(&volume);
+		EXPECT_EQ(query.SetPredicate("(name==\"a\""), B_BAD_VALUE);
+		EXPECT_NE(std::string(query.PredicateError()).find("position 1"), std::string::npos);
+		EXPECT_EQ(query.Fetch(), B_BAD_VALUE);
+	}
+	{
+		BQuery query;
+		query.SetVolume(&volume);
+		query.SetPredicate("name==\"*\"");
+		ASSERT_EQ(query.Fetch(), B_OK);
+		EXPECT_EQ(query.Fetch(), B_NOT_ALLOWED);
+		EXPECT_EQ(query.SetPredicate("name==\"a\""), B_NOT_ALLOWED);
+	}
+}
+
+
+TEST_F(QueryTest, PredicateIsKeptAsGivenWithItsLength)
+{
+	BQuery query;
+	char buffer[64];
+	EXPECT_EQ(query.GetPredicate(buffer, sizeof(buffer)), B_NO_INIT);
+	EXPECT_EQ(query.PredicateLength(), 0u);
+	const char* text = "name == \"a*\"";
+	ASSERT_EQ(query.SetPredicate(text), B_OK);
+	EXPECT_EQ(query.PredicateLength(), strlen(text) + 1);
+	EXPECT_EQ(query.GetPredicate(buffer, strlen(text)), B_BAD_VALUE);
+	ASSERT_EQ(query.GetPredicate(buffer, sizeof(buffer)), B_OK);
+	EXPECT_STREQ(buffer, text);
+	BString string;
+	ASSERT_EQ(query.GetPredicate(&string), B_OK);
+	EXPECT_STREQ(string.String(), text);
+	EXPECT_EQ(query.Clear(), B_OK);
+	EXPECT_EQ(query.PredicateLength(), 0u);
+}
+
+
+TEST_F(QueryTest, GetNextGivesEachMatchOnceThenEntryNotFoundAndNeverTheRoot)
+{
+	WriteFile(fBoot.Host("one.txt"));
+	WriteFile(fBoot.Host("two.txt"));
+	mkdir(fBoot.Host("folder").c_str(), 0755);
+	BVolume volume(platform::kBootDevice);
+	BQuery query;
+	query.SetVolume(&volume);
+	query.SetPredicate("name==\"*\"");
+	ASSERT_EQ(query.Fetch(), B_OK);
+	std::set<std::string> names;
+	entry_ref ref;
+	while (query.GetNextRef(&ref) == B_OK)
+		EXPECT_TRUE(names.insert(ref.name).second) << ref.name;
+	EXPECT_EQ(names, (std::set<std::string>{"one.txt", "two.txt", "folder"}));
+	EXPECT_EQ(query.GetNextRef(&ref), B_ENTRY_NOT_FOUND);
+
+	ASSERT_EQ(query.Rewind(), B_OK);
+	BEntry entry;
+	ASSERT_EQ(query.GetNextEntry(&entry), B_OK);
+	BPath path;
+	ASSERT_EQ(entry.GetPath(&path), B_OK);
+	EXPECT_EQ(std::string(path.Path()).rfind("/boot/", 0), 0u) << path.Path();
+}
+
+
+// The generated tree of the oracle: folders with files of many names,
+// attributes of every kind, links (one looping), old and new times.
+void
+MakeTree(const TempBoot& boot, int files, uint32 seed)
+{
+	std::mt19937 random(seed);
+	std::vector<std::string> folders = {""};
+	for (int i = 0; i < 40; i++) {
+		// The first few stay at the top, where the live test writes.
+		const std::string parent = i < 5 ? std::string() : folders[random() % folders.size()];
+		const std::string folder = (parent.empty() ? "" : parent + "/") + "dir" + std::to_string(i);
+		ASSERT_EQ(mkdir(boot.Host(folder).c_str(), 0755), 0);
+		folders.push_back(folder);
+	}
+	const char* const kStems[] = {"alpha", "beta", "Gamma", "delta", "\xc3\xa9" "chelle",
+		"x*y", "q?", "[br]", "zeta", "\xff\xfe"};
+	const char* const kExtensions[] = {".txt", ".md", "", ".TXT"};
+	const char* const kTags[] = {"red", "green", "blue", "dark red", "", "re*d"};
+	for (int i = 0; i < files; i++) {
+		const std::string folder = folders[random() % folders.size()];
+		const std::string leaf = std::string(kStems[random() % std::size(kStems)])
+			+ std::to_string(i) + kExtensions[random() % std::size(kExtensions)];
+		const std::string path = boot.Host((folder.empty() ? "" : folder + "/") + leaf);
+		WriteFile(path, std::string(random() % 200, 'x'));
+		if (random() % 3 != 0)
+			SetString(path, "Test:tag", kTags[random() % std::size(kTags)]);
+		if (random() % 2 == 0)
+			SetInt32(path, "Test:rating", int32(random() % 16) - 5);
+		if (random() % 4 == 0) {
+			const int64 big = int64(random() % 3) * 1000000000000LL;
+			SetAttribute(path, "Test:big", kInt64, &big, sizeof(big));
+		}
+		if (random() % 4 == 0) {
+			const double score = double(random() % 100) / 100.0;
+			SetAttribute(path, "Test:score", kDouble, &score, sizeof(score));
+		}
+		if (random() % 3 == 0)
+			SetString(path, "Test:num", std::to_string(random() % 12));
+		if (random() % 10 == 0)
+			SetAttribute(path, "Test:nul", kString, "ab\0cd", 5);
+		if (random() % 8 == 0) {
+			struct timeval old[2] = {{1546300800, 0}, {1546300800, 0}};	// 2019-01-01
+			utimes(path.c_str(), old);
+		}
+	}
+	ASSERT_EQ(symlink("loop", boot.Host("loop").c_str()), 0);
+	ASSERT_EQ(symlink("dir0", boot.Host("link-to-folder").c_str()), 0);
+	ASSERT_EQ(symlink("/nowhere", boot.Host("dir1/dangling.txt").c_str()), 0);
+	SetString(boot.Host("dir2"), "Test:tag", "red");
+}
+
+
+std::vector<OraclePredicate>
+OraclePredicates()
+{
+	using E = ReferenceEntry;
+	const auto endsWith = [](const std::string& text, const std::string& suffix) {
+		return text.size() >= suffix.size()
+			&& text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+	};
+	const auto tag = [](const E& e) { return e.Text("Test:tag"); };
+	const auto rating = [](const E& e) { return e.Number<int32>("Test:rating", kInt32); };
+	const int64 year2020 = LocalDate(2020, 1, 1);
+	const int64 yearAgo = LocalMidnightOffset(0, -1);
+	return {
+		{"name==\"*.txt\"", [=](const E& e) { return endsWith(e.leaf, ".txt"); }},
+		{"name==\"alpha*\"", [](const E& e) { return e.leaf.rfind("alpha", 0) == 0; }},
+		{"name==\"[a-c]*\"", [](const E& e) { return !e.leaf.empty() && e.leaf[0] >= 'a'
+			&& e.leaf[0] <= 'c'; }},
+		{"name==\"[^a-z]*\"", [](const E& e) {
+			size_t length;
+			const uint32 c = FirstCharacter(e.leaf, &length);
+			return length > 0 && !(c >= 'a' && c <= 'z'); }},
+		{"name==\"x\\*y*\"", [](const E& e) { return e.leaf.rfind("x*y", 0) == 0; }},
+		{"name==\"*\\?*\"", [](const E& e) { return e.leaf.find('?') != std::string::npos; }},
+		{"name==\"?chelle*\"", [](const E& e) {
+			size_t length;
+			FirstCharacter(e.leaf, &length);
+			return length > 0 && e.leaf.compare(length, 6, "chelle") == 0; }},
+		{"name==\"\\[br\\]*\"", [](const E& e) { return e.leaf.rfind("[br]", 0) == 0; }},
+		{"name==\"[[]*\"", [](const E& e) { return e.leaf.rfind("[", 0) == 0; }},
+		{"name==\"\xff*\"", [](const E& e) { return e.leaf.rfind("\xff", 0) == 0; }},
+		{"name<\"b\"", [](const E& e) { return e.leaf < "b"; }},
+		{"name==\"*\"", [](const E&) { return true; }},
+		{"Test:tag==\"red\"", [=](const E& e) { return tag(e) == "red"; }},
+		{"Test:tag==\"*red\"", [=](const E& e) { return tag(e) && endsWith(*tag(e), "red"); }},
+		{"Test:tag!=\"red\"", [=](const E& e) { return tag(e) && *tag(e) != "red"; }},
+		{"Test:tag==\"re\\*d\"", [=](const E& e) { return tag(e) == "re*d"; }},
+		{"Test:tag==\"\"", [=](const E& e) { return tag(e) == ""; }},
+		{"Test:tag>\"green\"", [=](const E& e) { return tag(e) && *tag(e) > "green"; }},
+		{"Test:rating>3", [=](const E& e) { return rating(e) && *rating(e) > 3; }},
+		{"Test:rating<=0 && Test:rating!=-5", [=](const E& e) {
+			return rating(e) && *rating(e) <= 0 && *rating(e) != -5; }},
+		{"Test:rating==\"7\"", [=](const E& e) { return rating(e) == 7; }},
+		{"Test:rating>2.5", [=](const E& e) { return rating(e) && *rating(e) > 2.5; }},
+		{"Test:num>\"5\"", [](const E& e) { return e.Text("Test:num") && *e.Text("Test:num") > "5"; }},
+		{"Test:num==5", [](const E& e) { return e.Text("Test:num") == "5"; }},
+		{"Test:num==\"1?\"", [](const E& e) {
+			auto num = e.Text("Test:num");
+			return num && num->size() == 2 && (*num)[0] == '1'; }},
+		{"Test:big>=1000000000000", [](const E& e) {
+			auto big = e.Number<int64>("Test:big", kInt64);
+			return big && *big >= 1000000000000LL; }},
+		{"Test:score<0.5", [](const E& e) {
+			auto score = e.Number<double>("Test:score", kDouble);
+			return score && *score < 0.5; }},
+		{"Test:nul==\"ab\"", [](const E& e) { return e.Text("Test:nul") == "ab"; }},
+		{"Test:none!=\"x\"", [](const E&) { return false; }},
+		{"size>100", [](const E& e) { return e.regular && e.size > 100; }},
+		{"size==0 || name==\"*.md\"", [=](const E& e) {
+			return (e.regular && e.size == 0) || endsWith(e.leaf, ".md"); }},
+		{"!(Test:tag==\"red\")", [=](const E& e) { return tag(e) && *tag(e) != "red"; }},
+		{"!(Test:rating<3 || Test:tag==\"blue\")", [=](const E& e) {
+			return rating(e) && *rating(e) >= 3 && tag(e) && *tag(e) != "blue"; }},
+		{"(Test:tag==\"red\" || Test:tag==\"green\") && Test:rating>=0", [=](const E& e) {
+			return (tag(e) == "red" || tag(e) == "green") && rating(e) && *rating(e) >= 0; }},
+		{"!(!(name==\"*.txt\") && !(Test:rating==1))", [=](const E& e) {
+			return endsWith(e.leaf, ".txt") || rating(e) == 1; }},
+		{"last_modified>%2020-01-01%", [=](const E& e) { return e.modified > year2020; }},
+		{"last_modified<%2020-01-01% && name!=\"beta*\"", [=](const E& e) {
+			return e.modified < year2020 && e.leaf.rfind("beta", 0) != 0; }},
+		{"created>%1 years ago%", [=](const E& e) { return e.created > yearAgo; }},
+		{"last_modified<=%now% && created>=%2000-01-01%", [](const E&) { return true; }},
+	};
+}
+
+
+TEST_F(QueryTest, FetchAgreesWithAnIndependentEvaluatorOnAGeneratedTree)
+{
+	MakeTree(fBoot, 3000, 7);
+	const std::vector<ReferenceEntry> reference = ReadReference(fBoot.Host());
+	for (const OraclePredicate& predicate : OraclePredicates()) {
+		status_t status;
+		const std::set<EntryKey> found = FetchKeys(predicate.text, &status);
+		ASSERT_EQ(status, B_OK) << predicate.text;
+		const std::set<EntryKey> expected = ReferenceMatches(reference, predicate);
+		EXPECT_EQ(found, expected) << predicate.text << ": " << found.size() << " found, "
+			<< expected.size() << " expected";
+	}
+}
+
+
+// One live query and the set of nodes its fetch and updates make.
+struct LiveSet {
+	const OraclePredicate* predicate;
+	RecorderHandle recorder;
+	std::unique_ptr<BQuery> query;
+	size_t applied = 0;
+	std::set<uint64> nodes;
+	std::string error;
+
+	// Applies the updates received since last time; false on a malformed one.
+	bool Apply()
+	{
+		const std::vector<BMessage> messages = recorder->Messages();
+		for (; applied < messages.size(); applied++) {
+			const BMessage& message = messages[applied];
+			int32 opcode, device;
+			int64 node, folder;
+			if (message.what != B_QUERY_UPDATE || message.FindInt32("opcode", &opcode) != B_OK
+				|| message.FindInt32("device", &device) != B_OK
+				|| message.FindInt64("node", &node) != B_OK
+				|| message.FindInt64("directory", &folder) != B_OK
+				|| device != int32(platform::kBootDevice)) {
+				error = "malformed update";
+				return false;
+			}
+			if (opcode == B_ENTRY_CREATED) {
+				const char* name;
+				if (message.FindString("name", &name) != B_OK
+					|| !nodes.insert(uint64(node)).second) {
+					error = "created twice or without a name";
+					return false;
+				}
+			} else if (opcode == B_ENTRY_REMOVED) {
+				if (nodes.erase(uint64(node)) != 1) {
+					error = "removed what was not there";
+					return false;
+				}
+			} else {
+				error = "unknown opcode";
+				return false;
+			}
+		}
+		return true;
+	}
+};
+
+
+std::vector<std::unique_ptr<LiveSet>>
+StartLiveQueries(const std::vector<OraclePredicate>& predicates,
+	const std::vector<ReferenceEntry>& reference)
+{
+	std::map<EntryKey, uint64> nodeOf;
+	for (const ReferenceEntry& entry : reference)
+		nodeOf[{entry.folder, entry.leaf}] = entry.node;
+	std::vector<std::unique_ptr<LiveSet>> sets;
+	BVolume volume(platform::kBootDevice);
+	for (const OraclePredicate& predicate : predicates) {
+		auto set = std::make_unique<LiveSet>();
+		set->predicate = &predicate;
+		set->query = std::make_unique<BQuery>();
+		set->query->SetVolume(&volume);
+		set->query->SetPredicate(predicate.text);
+		set->query->SetTarget(BMessenger(set->recorder.Get()));
+		EXPECT_EQ(set->query->Fetch(), B_OK);
+		EXPECT_TRUE(set->query->IsLive());
+		entry_ref ref;
+		while (set->query->GetNextRef(&ref) == B_OK)
+			set->nodes.insert(nodeOf[{uint64(ref.directory), ref.name}]);
+		sets.push_back(std::move(set));
+	}
+	return sets;
+}
+
+
+// Every live set equals a fresh fetch, and the fresh fetch equals the
+// independent evaluator: the index has caught up and the updates were exact.
+::testing::AssertionResult
+LiveSetsAreExact(const TempBoot& boot, std::vector<std::unique_ptr<LiveSet>>& sets)
+{
+	const std::vector<ReferenceEntry> reference = ReadReference(boot.Host());
+	std::map<EntryKey, uint64> nodeOf;
+	for (const ReferenceEntry& entry : reference)
+		nodeOf[{entry.folder, entry.leaf}] = entry.node;
+	for (auto& set : sets) {
+		if (!set->Apply())
+			return ::testing::AssertionFailure() << set->predicate->text << ": " << set->error;
+		const std::set<EntryKey> expected = ReferenceMatches(reference, *set->predicate);
+		const std::set<EntryKey> fresh = FetchKeys(set->predicate->text);
+		if (fresh != expected) {
+			auto failure = ::testing::AssertionFailure() << set->predicate->text << ": fetch "
+				<< fresh.size() << " != reference " << expected.size() << ";";
+			for (const EntryKey& key : expected)
+				if (fresh.count(key) == 0)
+					failure << " missing " << key.first << "/" << key.second;
+			for (const EntryKey& key : fresh)
+				if (expected.count(key) == 0)
+					failure << " extra " << key.first << "/" << key.second;
+			return failure;
+		}
+		std::set<uint64> nodes;
+		for (const EntryKey& key : fresh)
+			nodes.insert(nodeOf[key]);
+		if (nodes != set->nodes)
+			return ::testing::AssertionFailure() << set->predicate->text << ": live "
+				<< set->nodes.size() << " != fresh " << nodes.size();
+	}
+	return ::testing::AssertionSuccess();
+}
+
+
+std::vector<OraclePredicate>
+LivePredicates()
+{
+	std::vector<OraclePredicate> all = OraclePredicates();
+	std::vector<OraclePredicate> chosen;
+	for (const OraclePredicate& predicate : all) {
+		const std::string text = predicate.text;
+		if (text == "name==\"*.txt\"" || text == "Test:tag==\"red\"" || text == "Test:rating>3"
+			|| text == "!(Test:rating<3 || Test:tag==\"blue\")" || text == "size>100"
+			|| text == "Test:tag!=\"red\"" || text == "name==\"alpha*\""
+			|| text == "last_modified<%2020-01-01% && name!=\"beta*\"")
+			chosen.push_back(predicate);
+	}
+	return chosen;
+}
+
+
+TEST_F(QueryTest, LiveSetsStayExactThroughRandomFileOperations)
+{
+	MakeTree(fBoot, 600, 11);
+	for (int i = 0; i < 3; i++) {
+		const std::string folder = fBoot.Host("mobile" + std::to_string(i));
+		ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+		for (int j = 0; j < 20; j++) {
+			WriteFile(folder + "/alpha" + std::to_string(j) + ".txt", std::string(j * 10, 'm'));
+			SetString(folder + "/alpha" + std::to_string(j) + ".txt", "Test:tag",
+				j % 2 ? "red" : "blue");
+		}
+	}
+	const std::vector<OraclePredicate> predicates = LivePredicates();
+	auto sets = StartLiveQueries(predicates, ReadReference(fBoot.Host()));
+
+	std::mt19937 random(99);
+	std::vector<std::string> folders = {"", "dir0", "dir1", "dir2", "dir3", "dir4"};
+	const char* const kStems[] = {"alpha", "beta", "note", "alpha-old"};
+	const char* const kTags[] = {"red", "green", "blue"};
+	int counter = 0;
+
+	for (int burst = 0; burst < 12; burst++) {
+		// Files as they are now.
+		std::vector<std::string> files;
+		for (const auto& item : std::filesystem::recursive_directory_iterator(fBoot.Host())) {
+			if (item.symlink_status().type() == std::filesystem::file_type::regular)
+				files.push_back(item.path().string());
+		}
+		for (int step = 0; step < 40 && !files.empty(); step++) {
+			const size_t pick = random() % files.size();
+			const std::string path = files[pick];
+			const std::string folder = fBoot.Host(folders[random() % folders.size()]);
+			switch (random() % 9) {
+				case 0: {
+					const std::string created = folder + "/" + kStems[random() % 4]
+						+ std::to_string(counter++) + (random() % 2 ? ".txt" : "");
+					WriteFile(created, std::string(random() % 200, 'y'));
+					if (random() % 2)
+						SetString(created, "Test:tag", kTags[random() % 3]);
+					files.push_back(created);
+					break;
+				}
+				case 1:
+					unlink(path.c_str());
+					files.erase(files.begin() + long(pick));
+					break;
+				case 2: {
+					const std::string renamed = std::filesystem::path(path).parent_path().string()
+						+ "/" + kStems[random() % 4] + std::to_string(counter++)
+						+ (random() % 2 ? ".txt" : ".md");
+					rename(path.c_str(), renamed.c_str());
+					files[pick] = renamed;
+					break;
+				}
+				case 3: {
+					const std::string moved = folder + "/"
+						+ std::filesystem::path(path).filename().string();
+					if (rename(path.c_str(), moved.c_str()) == 0)
+						files[pick] = moved;
+					break;
+				}
+				case 4:
+					SetString(path, "Test:tag", kTags[random() % 3]);
+					break;
+				case 5:
+					RemoveAttribute(path, "Test:tag");
+					break;
+				case 6:
+					SetInt32(path, "Test:rating", int32(random() % 10));
+					break;
+				case 7:
+					WriteFile(path, std::string(random() % 300, 'z'));
+					break;
+				case 8: {
+					struct timeval old[2] = {{1546300800, 0}, {1546300800, 0}};
+					utimes(path.c_str(), old);
+					break;
+				}
+			}
+		}
+		if (burst % 4 == 3) {
+			// A folder moves with everything in it.
+			const std::string from = fBoot.Host("mobile" + std::to_string(burst / 4));
+			const std::string to = fBoot.Host("dir0/moved" + std::to_string(burst / 4));
+			EXPECT_EQ(rename(from.c_str(), to.c_str()), 0);
+		}
+		EXPECT_TRUE(WaitFor([&] { return bool(LiveSetsAreExact(fBoot, sets)); }))
+			<< "burst " << burst << ": " << LiveSetsAreExact(fBoot, sets).message();
+	}
+}
+
+
+TEST_F(QueryTest, UpdatesGoOnlyToMatchStatusFlipsAndMovesThatKeepTheMatchAreSilent)
+{
+	mkdir(fBoot.Host("a").c_str(), 0755);
+	mkdir(fBoot.Host("b").c_str(), 0755);
+	WriteFile(fBoot.Host("a/file"));
+	RecorderHandle recorder;
+	BVolume volume(platform::kBootDevice);
+	BQuery query;
+	query.SetVolume(&volume);
+	query.SetPredicate("Test:tag==\"red\"");
+	query.SetTarget(BMessenger(recorder.Get()));
+	ASSERT_EQ(query.Fetch(), B_OK);
+
+	const ino_t node = InodeOf(fBoot.Host("a/file"));
+	SetString(fBoot.Host("a/file"), "Test:tag", "red");
+	ASSERT_TRUE(WaitFor([&] { return recorder->Count() == 1; }));
+	const BMessage created = recorder->Messages()[0];
+	EXPECT_EQ(created.what, B_QUERY_UPDATE);
+	EXPECT_EQ(created.GetInt32("opcode", 0), B_ENTRY_CREATED);
+	EXPECT_EQ(created.GetInt32("device", -1), int32(platform::kBootDevice));
+	EXPECT_EQ(created.GetInt64("directory", 0), int64(InodeOf(fBoot.Host("a"))));
+	EXPECT_EQ(created.GetInt64("node", 0), int64(node));
+	EXPECT_STREQ(created.FindString("name"), "file");
+
+	// Still matching after a rename, a move and another attribute: silence.
+	rename(fBoot.Host("a/file").c_str(), fBoot.Host("a/renamed").c_str());
+	rename(fBoot.Host("a/renamed").c_str(), fBoot.Host("b/moved").c_str());
+	SetString(fBoot.Host("b/moved"), "Other", "x");
+	// Then it stops matching: the one update after the first.
+	SetString(fBoot.Host("b/moved"), "Test:tag", "blue");
+	ASSERT_TRUE(WaitFor([&] { return recorder->Count() >= 2; }));
+	const BMessage removed = recorder->Messages()[1];
+	EXPECT_EQ(removed.GetInt32("opcode", 0), B_ENTRY_REMOVED);
+	EXPECT_EQ(removed.GetInt64("node", 0), int64(node));
+	EXPECT_EQ(removed.GetInt64("directory", 0), int64(InodeOf(fBoot.Host("b"))));
+	EXPECT_EQ(removed.GetInt32("device", -1), int32(platform::kBootDevice));
+
+	// A flip back, then deletion: created and removed, in that order.
+	SetString(fBoot.Host("b/moved"), "Test:tag", "red");
+	unlink(fBoot.Host("b/moved").c_str());
+	ASSERT_TRUE(WaitFor([&] { return recorder->Count() >= 4 || recorder->Count() == 2; }));
+	// The two changes may be read in one batch, where the file is simply gone.
+	const std::vector<BMessage> messages = recorder->Messages();
+	if (messages.size() >= 4) {
+		EXPECT_EQ(messages[2].GetInt32("opcode", 0), B_ENTRY_CREATED);
+		EXPECT_EQ(messages[3].GetInt32("opcode", 0), B_ENTRY_REMOVED);
+	}
+	EXPECT_LE(messages.size(), 4u);
+}
+
+
+TEST_F(QueryTest, DeletedQuerySendsNothingMore)
+{
+	RecorderHandle first, second;
+	BVolume volume(platform::kBootDevice);
+	auto doomed = std::make_unique<BQuery>();
+	doomed->SetVolume(&volume);
+	doomed->SetPredicate("name==\"*.log\"");
+	doomed->SetTarget(BMessenger(first.Get()));
+	ASSERT_EQ(doomed->Fetch(), B_OK);
+	BQuery witness;
+	witness.SetVolume(&volume);
+	witness.SetPredicate("name==\"*.log\"");
+	witness.SetTarget(BMessenger(second.Get()));
+	ASSERT_EQ(witness.Fetch(), B_OK);
+
+	WriteFile(fBoot.Host("one.log"));
+	ASSERT_TRUE(WaitFor([&] { return first->Count() == 1 && second->Count() == 1; }));
+	doomed.reset();
+	for (int i = 0; i < 50; i++)
+		WriteFile(fBoot.Host("more" + std::to_string(i) + ".log"));
+	ASSERT_TRUE(WaitFor([&] { return second->Count() == 51; }));
+	// The witness saw every change after the deletion, so would have the
+	// deleted query; its target's queue drained before the witness's did.
+	ASSERT_TRUE(WaitFor([&] { return !first->IsMessageWaiting(); }));
+	EXPECT_EQ(first->Count(), 1u);
+}
+
+
+TEST_F(QueryTest, QueueOverflowEndsWithEveryLiveSetExact)
+{
+	// A small host queue makes the overflow certain when this case runs in
+	// its own process; the limit is read when the service starts.
+	std::string previous;
+	if (FILE* file = fopen("/proc/sys/fs/inotify/max_queued_events", "r")) {
+		char buffer[32] = {};
+		if (fgets(buffer, sizeof(buffer), file) != nullptr)
+			previous = buffer;
+		fclose(file);
+	}
+	const auto setLimit = [](const std::string& value) {
+		if (FILE* file = fopen("/proc/sys/fs/inotify/max_queued_events", "w")) {
+			fputs(value.c_str(), file);
+			fclose(file);
+		}
+	};
+	if (!previous.empty())
+		setLimit("1024\n");
+
+	MakeTree(fBoot, 200, 5);
+	const std::vector<OraclePredicate> predicates = LivePredicates();
+	auto sets = StartLiveQueries(predicates, ReadReference(fBoot.Host()));
+	if (!previous.empty())
+		setLimit(previous);
+
+	const uint64 overflowsBefore = platform::IndexService::Default().Overflows();
+	for (int folder = 0; folder < 20; folder++) {
+		const std::string path = fBoot.Host("bulk" + std::to_string(folder));
+		mkdir(path.c_str(), 0755);
+		for (int i = 0; i < 5000; i++) {
+			const std::string file = path + "/" + (i % 3 == 0 ? "alpha" : "f")
+				+ std::to_string(i) + (i % 2 ? ".txt" : "");
+			::close(::open(file.c_str(), O_CREAT | O_WRONLY, 0644));
+			if (i % 5 == 0)
+				SetString(file, "Test:tag", "red");
+		}
+	}
+	EXPECT_TRUE(WaitFor([&] { return bool(LiveSetsAreExact(fBoot, sets)); }))
+		<< LiveSetsAreExact(fBoot, sets).message();
+	RecordProperty("overflows", int(platform::IndexService::Default().Overflows() - overflowsBefore));
+}
+
+}	// namespace
