@@ -14,6 +14,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 using platform::WindowKind;
 using platform::WindowState;
@@ -257,15 +259,7 @@ BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 				break;
 			fState->active = active;
 			WindowActivated(active);
-			std::vector<BView*> views{fTopView};
-			while (!views.empty()) {
-				BView* view = views.back();
-				views.pop_back();
-				if (view != fTopView)
-					view->WindowActivated(active);
-				for (BView* child : BViewAccess::Children(view))
-					views.push_back(child);
-			}
+			NotifyActivated(active);
 			break;
 		}
 		case B_PULSE:
@@ -290,15 +284,43 @@ BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 
 
 void
-BWindow::PulseTree(BView* view)
+BWindow::PulseTree(BView* top)
 {
-	if (view != fTopView && (view->Flags() & B_PULSE_NEEDED) != 0 && !view->IsHidden())
-		view->Pulse();
-	// A pulse hook may change the tree: walk a copy.
-	std::vector<BView*> children = BViewAccess::Children(view);
-	for (BView* child : children) {
-		if (child->Window() == this)
-			PulseTree(child);
+	// Hooks may remove or delete views, their own or others: list first, and
+	// call only the views a messenger still finds in this window.
+	std::vector<std::pair<BView*, BMessenger>> pulsing;
+	std::vector<BView*> pending{top};
+	while (!pending.empty()) {
+		BView* view = pending.back();
+		pending.pop_back();
+		if (view != fTopView && (view->Flags() & B_PULSE_NEEDED) != 0 && !view->IsHidden())
+			pulsing.emplace_back(view, BMessenger(view, this));
+		const std::vector<BView*>& children = BViewAccess::Children(view);
+		pending.insert(pending.end(), children.rbegin(), children.rend());
+	}
+	for (auto& [view, messenger] : pulsing) {
+		if (messenger.IsValid())
+			view->Pulse();
+	}
+}
+
+
+void
+BWindow::NotifyActivated(bool active)
+{
+	std::vector<std::pair<BView*, BMessenger>> views;
+	std::vector<BView*> pending{fTopView};
+	while (!pending.empty()) {
+		BView* view = pending.back();
+		pending.pop_back();
+		if (view != fTopView)
+			views.emplace_back(view, BMessenger(view, this));
+		const std::vector<BView*>& children = BViewAccess::Children(view);
+		pending.insert(pending.end(), children.rbegin(), children.rend());
+	}
+	for (auto& [view, messenger] : views) {
+		if (messenger.IsValid())
+			view->WindowActivated(active);
 	}
 }
 

@@ -176,7 +176,8 @@ private:
 	void HandleWheel(BMessage* message);
 	void HandleResized(BMessage* message);
 	void HandleMoved(BMessage* message);
-	void PulseTree(BView* view);
+	void PulseTree(BView* top);
+	void NotifyActivated(bool active);
 	void ViewDetaching(BView* view);
 	void InvalidateWindowRect(BRect rect);
 	// Makes sure a batch ends soon on the window's thread, so that what was

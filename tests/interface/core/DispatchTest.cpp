@@ -243,6 +243,58 @@ TEST_F(Dispatch, PulseReachesOnlyViewsThatAskForIt)
 	EXPECT_EQ(fLeft->pulses.load(), 0);
 }
 
+namespace {
+
+// On its first pulse removes and deletes its victim, then itself.
+class ReaperView : public BView {
+public:
+	ReaperView(BView* victim, std::atomic<int>* reaped)
+		:
+		BView(BRect(0, 0, 5, 5), "reaper", B_FOLLOW_NONE, B_PULSE_NEEDED),
+		fVictim(victim),
+		fReaped(reaped)
+	{
+	}
+
+	void Pulse() override
+	{
+		fVictim->RemoveSelf();
+		delete fVictim;
+		RemoveSelf();
+		fReaped->fetch_add(1);
+		delete this;
+	}
+
+private:
+	BView* fVictim;
+	std::atomic<int>* fReaped;
+};
+
+}	// namespace
+
+TEST_F(Dispatch, PulseHookDeletingViewsLeavesTheRoundSafe)
+{
+	std::atomic<int> reaped{0};
+	auto* victim = new InputView(BRect(10, 10, 15, 15), "victim", B_PULSE_NEEDED);
+	auto* reaper = new ReaperView(victim, &reaped);
+	auto* survivor = new InputView(BRect(20, 20, 25, 25), "survivor", B_PULSE_NEEDED);
+	ASSERT_TRUE(fWindow->Lock());
+	fWindow->SetPulseRate(10000);
+	fLeft->AddChild(reaper);	// pulsed before the victim
+	fLeft->AddChild(victim);
+	fLeft->AddChild(survivor);
+	fWindow->Unlock();
+	bigtime_t deadline = system_time() + 5000000;
+	while (survivor->pulses.load() < 3 && system_time() < deadline)
+		snooze(5000);
+	EXPECT_GE(survivor->pulses.load(), 3);
+	EXPECT_EQ(reaped.load(), 1);
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(fWindow->FindView("victim"), nullptr);
+	EXPECT_EQ(fWindow->FindView("reaper"), nullptr);
+	fWindow->Unlock();
+}
+
 TEST_F(Dispatch, InvalidatingFromAnotherThreadRedrawsWithoutAnyMessage)
 {
 	auto* painter = new test::PaintView(BRect(0, 0, 9, 9), [](BView* view, BRect) {

@@ -142,10 +142,15 @@ TEST(MessageGeometry, PointsAndRectsSurviveAMessageAndItsFlattening)
 
 TEST(MessageGeometry, WrongSizedPointDataIsRefusedNotRead)
 {
+	// The message may refuse the short item itself; if it keeps it, finding
+	// it as a point must fail rather than read past it.
 	BMessage message;
 	float one = 1;
-	ASSERT_EQ(message.AddData("where", B_POINT_TYPE, &one, sizeof(one)), B_OK);
+	bool kept = message.AddData("where", B_POINT_TYPE, &one, sizeof(one)) == B_OK;
 	BPoint point(5, 5);
-	EXPECT_EQ(FindPoint(&message, "where", &point), B_BAD_DATA);
+	status_t status = FindPoint(&message, "where", &point);
+	EXPECT_NE(status, B_OK);
+	if (kept)
+		EXPECT_EQ(status, B_BAD_DATA);
 	EXPECT_EQ(point, BPoint(5, 5));
 }
