@@ -150,7 +150,8 @@ TEST(MessageGeometry, WrongSizedPointDataIsRefusedNotRead)
 	BPoint point(5, 5);
 	status_t status = FindPoint(&message, "where", &point);
 	EXPECT_NE(status, B_OK);
-	if (kept)
+	if (kept) {
 		EXPECT_EQ(status, B_BAD_DATA);
+	}
 	EXPECT_EQ(point, BPoint(5, 5));
 }
