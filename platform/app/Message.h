@@ -24,7 +24,8 @@
 //            variable size:   per item: size uint32, then the bytes
 //
 // Item encodings: integers, float, double and bool (one byte, 0 or 1) in
-// little-endian; strings with their terminating NUL; pointers as uint64;
+// little-endian; a point as two floats x, y and a rect as four floats left,
+// top, right, bottom; strings with their terminating NUL; pointers as uint64;
 // entry_ref as int64 device, int64 directory, then the name with its NUL
 // (nothing after the directory for a ref without a name); node_ref as int64
 // device, int64 node; a messenger as an opaque 24-byte token that only means

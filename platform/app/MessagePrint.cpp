@@ -112,6 +112,25 @@ PrintItem(const MessageField& field, const std::string& item, int depth)
 		case B_POINTER_TYPE:
 			printf("pointer: 0x%" PRIx64 "\n", Read<uint64>(item));
 			return;
+		case B_POINT_TYPE:
+		{
+			if (item.size() != 2 * sizeof(float))
+				break;
+			float xy[2];
+			memcpy(xy, item.data(), sizeof(xy));
+			printf("BPoint: (%.1f, %.1f)\n", double(xy[0]), double(xy[1]));
+			return;
+		}
+		case B_RECT_TYPE:
+		{
+			if (item.size() != 4 * sizeof(float))
+				break;
+			float ltrb[4];
+			memcpy(ltrb, item.data(), sizeof(ltrb));
+			printf("BRect: (%.1f, %.1f, %.1f, %.1f)\n", double(ltrb[0]), double(ltrb[1]),
+				double(ltrb[2]), double(ltrb[3]));
+			return;
+		}
 		case B_STRING_TYPE:
 			printf("string: %s\n", QuotedText(item.data(), item.size() - 1).c_str());
 			return;

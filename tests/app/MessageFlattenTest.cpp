@@ -396,6 +396,30 @@ TEST(MessagePrint, NestedMessageIsIndented)
 }
 
 
+TEST(MessagePrint, GeometryAndRefsAreReadable)
+{
+	BMessage message('geom');
+	float point[2] = {1.5f, -2.0f};
+	float rect[4] = {0, 10, 99.5f, 20};
+	message.AddData("where", B_POINT_TYPE, point, sizeof(point));
+	message.AddData("frame", B_RECT_TYPE, rect, sizeof(rect));
+	entry_ref ref(3, 42, "name");
+	message.AddRef("refs", &ref);
+	message.AddData("blob", 'BLOB', "\x01\x02", 2);
+	message.AddData("odd", B_POINT_TYPE, "\x03", 1);
+	testing::internal::CaptureStdout();
+	message.PrintToStream();
+	EXPECT_EQ(testing::internal::GetCapturedStdout(),
+		"BMessage('geom') {\n"
+		"        where = BPoint: (1.5, -2.0)\n"
+		"        frame = BRect: (0.0, 10.0, 99.5, 20.0)\n"
+		"        refs = entry_ref: device=3, directory=42, name=\"name\"\n"
+		"        blob = type 'BLOB', 2 bytes: 01 02\n"
+		"        odd = type 'BPNT', 1 bytes: 03\n"
+		"}\n");
+}
+
+
 TEST(MessagePrint, UnprintableCodesAndBytesAreEscaped)
 {
 	BMessage message(0x01020304);

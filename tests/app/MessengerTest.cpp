@@ -375,8 +375,19 @@ TEST(Messenger, CopiesCompareEqualAndOrder)
 	ASSERT_EQ(message.FindMessenger("m", &found), B_OK);
 	EXPECT_EQ(found, b);
 	EXPECT_TRUE(found.IsValid());
+	// Flattened and rebuilt in this process, it still reaches the handler.
+	ssize_t size = message.FlattenedSize();
+	std::vector<char> bytes(static_cast<size_t>(size));
+	ASSERT_EQ(message.Flatten(bytes.data(), size), B_OK);
+	BMessage rebuilt;
+	ASSERT_EQ(rebuilt.Unflatten(bytes.data(), size), B_OK);
+	BMessenger fromBytes;
+	ASSERT_EQ(rebuilt.FindMessenger("m", &fromBytes), B_OK);
+	EXPECT_EQ(fromBytes, b);
+	EXPECT_TRUE(fromBytes.IsValid());
 	ASSERT_TRUE(looper->Lock());
 	looper->RemoveHandler(&handler);
+	EXPECT_FALSE(fromBytes.IsValid());
 	looper->Quit();
 }
 
