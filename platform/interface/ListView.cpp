@@ -27,7 +27,9 @@ Rows(const BListItem* item)
 BListView::BListView(BRect frame, const char* name, list_view_type type,
 	uint32 resizingMode, uint32 flags)
 	:
-	BView(frame, name, resizingMode, flags),
+	// Frame events always: the list keeps its scroll bars' range current
+	// when it is resized, whatever flags the caller chose.
+	BView(frame, name, resizingMode, flags | B_FRAME_EVENTS),
 	fListType(type)
 {
 	SetViewColor(ui_color(B_LIST_BACKGROUND_COLOR));

@@ -106,8 +106,9 @@ protected:
 			items.push_back(std::make_unique<ColorItem>(make_color(uint8(i), uint8(2 * i), 50)));
 		}
 		window = MakeWindow(BRect(100, 100, 399, 299));
+		// The flags the browser gives its tree: no frame events asked for.
 		list = new BListView(BRect(10, 10, 189, 169), "list", B_SINGLE_SELECTION_LIST,
-			B_FOLLOW_ALL_SIDES);
+			B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
 		scroller = new BScrollView("Scroller", list, B_FOLLOW_ALL_SIDES, 0, false, true);
 		window->AddChild(scroller);
 		for (auto& item : items)
