@@ -27,6 +27,7 @@ struct ThreadRecord {
 	std::string name;
 	int32 priority = B_NORMAL_PRIORITY;
 	pid_t hostId = 0;
+	pthread_t handle{};
 
 	std::mutex lock;
 	std::condition_variable changed;
@@ -37,7 +38,10 @@ struct ThreadRecord {
 
 // Finished threads whose exit value nobody collected yet are kept, up to a
 // bound, so a wait_for_thread right after a fast thread ends still gets it.
-constexpr size_t kMaxUncollected = 4096;
+// Host threads are joinable: wait_for_thread joins, so it returns only once
+// the thread has really gone, its thread-local clean-up (Qt's among it)
+// included. Records dropped past the bound are detached instead.
+constexpr size_t kMaxUncollected = 1024;
 
 struct Registry {
 	std::mutex lock;
@@ -145,7 +149,11 @@ ThreadEntry(void* argument)
 		std::lock_guard<std::mutex> registryGuard(registry.lock);
 		registry.uncollected.push_back(record->id);
 		while (registry.uncollected.size() > kMaxUncollected) {
-			registry.threads.erase(registry.uncollected.front());
+			auto dropped = registry.threads.find(registry.uncollected.front());
+			if (dropped != registry.threads.end()) {
+				pthread_detach(dropped->second->handle);
+				registry.threads.erase(dropped);
+			}
 			registry.uncollected.pop_front();
 		}
 	}
@@ -180,13 +188,13 @@ spawn_thread(thread_func function, const char* name, int32 priority, void* data)
 		registry.threads[record->id] = record;
 	}
 
-	pthread_attr_t attributes;
-	pthread_attr_init(&attributes);
-	pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-	pthread_t host;
 	auto* handed = new std::shared_ptr<ThreadRecord>(record);
-	int error = pthread_create(&host, &attributes, ThreadEntry, handed);
-	pthread_attr_destroy(&attributes);
+	int error;
+	{
+		// The handle is set before the thread can finish and be collected.
+		std::lock_guard<std::mutex> guard(record->lock);
+		error = pthread_create(&record->handle, nullptr, ThreadEntry, handed);
+	}
 	if (error != 0) {
 		delete handed;
 		std::lock_guard<std::mutex> guard(registry.lock);
@@ -235,10 +243,16 @@ wait_for_thread(thread_id thread, status_t* exitValue)
 		if (exitValue != nullptr)
 			*exitValue = record->exitValue;
 	}
-	Registry& registry = TheRegistry();
-	std::lock_guard<std::mutex> guard(registry.lock);
-	registry.threads.erase(thread);
-	std::erase(registry.uncollected, thread);
+	bool collector;
+	{
+		Registry& registry = TheRegistry();
+		std::lock_guard<std::mutex> guard(registry.lock);
+		collector = registry.threads.erase(thread) > 0;
+		std::erase(registry.uncollected, thread);
+	}
+	// Only the waiter that took the record joins; others saw the exit too.
+	if (collector)
+		pthread_join(record->handle, nullptr);
 	return B_OK;
 }
 
