@@ -51,7 +51,7 @@ public:
 	bool MoveItem(int32 from, int32 to);
 	bool ReplaceItem(int32 index, BListItem* item);
 	// compare gets two const BListItem** as the C library's qsort does.
-	void SortItems(int (*compare)(const void*, const void*));
+	virtual void SortItems(int (*compare)(const void*, const void*));
 	void DoForEach(bool (*func)(BListItem* item));
 	void DoForEach(bool (*func)(BListItem* item, void* data), void* data);
 

@@ -388,6 +388,82 @@ BOutlineListView::EachItemUnder(BListItem* superitem, bool oneLevelOnly,
 }
 
 
+template<typename Less>
+void
+BOutlineListView::SortRun(int32 from, int32 to, bool oneLevelOnly, Less less)
+{
+	// The run's direct items, each with its subtree as one block.
+	struct Block {
+		int32 from;
+		int32 to;
+	};
+	std::vector<Block> blocks;
+	for (int32 i = from; i < to; i = SubtreeEnd(i))
+		blocks.push_back({i, SubtreeEnd(i)});
+	std::stable_sort(blocks.begin(), blocks.end(), [&](const Block& a, const Block& b) {
+		return less(fFullList[a.from], fFullList[b.from]);
+	});
+	std::vector<BListItem*> sorted;
+	sorted.reserve(to - from);
+	for (const Block& block : blocks)
+		sorted.insert(sorted.end(), fFullList.begin() + block.from, fFullList.begin() + block.to);
+	std::copy(sorted.begin(), sorted.end(), fFullList.begin() + from);
+	if (oneLevelOnly)
+		return;
+	for (int32 i = from; i < to; i = SubtreeEnd(i)) {
+		if (SubtreeEnd(i) > i + 1)
+			SortRun(i + 1, SubtreeEnd(i), false, less);
+	}
+}
+
+
+void
+BOutlineListView::FullListSortItems(int (*compare)(const BListItem* a, const BListItem* b))
+{
+	SortItemsUnder(nullptr, false, compare);
+}
+
+
+void
+BOutlineListView::SortItemsUnder(BListItem* superitem, bool oneLevelOnly,
+	int (*compare)(const BListItem* a, const BListItem* b))
+{
+	if (compare == nullptr)
+		return;
+	int32 from = 0;
+	int32 to = FullListCountItems();
+	if (superitem != nullptr) {
+		int32 super = FullListIndexOf(superitem);
+		if (super < 0)
+			return;
+		from = super + 1;
+		to = SubtreeEnd(super);
+	}
+	if (from >= to)
+		return;
+	SortRun(from, to, oneLevelOnly,
+		[compare](const BListItem* a, const BListItem* b) { return compare(a, b) < 0; });
+	for (int32 i = from - 1; i < to; i++)
+		UpdateSubitemFlag(i);
+	Rebuild();
+}
+
+
+void
+BOutlineListView::SortItems(int (*compare)(const void*, const void*))
+{
+	if (compare == nullptr || FullListCountItems() < 2)
+		return;
+	SortRun(0, FullListCountItems(), false, [compare](const BListItem* a, const BListItem* b) {
+		// The comparator takes pointers to the list's pointers, as qsort's does.
+		return compare(&a, &b) < 0;
+	});
+	for (int32 i = 0; i < FullListCountItems(); i++)
+		UpdateSubitemFlag(i);
+	Rebuild();
+}
+
+
 void
 BOutlineListView::Expand(BListItem* item)
 {

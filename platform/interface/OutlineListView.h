@@ -54,6 +54,13 @@ public:
 	BListItem* EachItemUnder(BListItem* superitem, bool oneLevelOnly,
 		BListItem* (*func)(BListItem* item, void* data), void* data);
 
+	// Sorts siblings among themselves; every item keeps its subitems. The
+	// plain SortItems sorts the whole tree this way too.
+	void FullListSortItems(int (*compare)(const BListItem* a, const BListItem* b));
+	void SortItemsUnder(BListItem* superitem, bool oneLevelOnly,
+		int (*compare)(const BListItem* a, const BListItem* b));
+	void SortItems(int (*compare)(const void*, const void*)) override;
+
 	void Expand(BListItem* item);
 	void Collapse(BListItem* item);
 	bool IsExpanded(int32 fullListIndex) const;
@@ -81,6 +88,10 @@ private:
 	// shape that the incremental paths do not cover.
 	void Rebuild();
 	void InvalidateLatchOf(BListItem* item);
+	// Sorts the siblings of the subtree run [from, to) whose top level is
+	// level, and (unless oneLevelOnly) every run below them.
+	template<typename Less>
+	void SortRun(int32 from, int32 to, bool oneLevelOnly, Less less);
 
 	std::vector<BListItem*> fFullList;
 };

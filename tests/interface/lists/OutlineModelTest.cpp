@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -218,6 +219,42 @@ TEST_F(OutlineModelTest, MakeEmptyClearsBothLists)
 }
 
 
+int
+ByTextDescending(const BListItem* a, const BListItem* b)
+{
+	return -strcmp(static_cast<const BStringItem*>(a)->Text(),
+		static_cast<const BStringItem*>(b)->Text());
+}
+
+
+int
+ByTextQsort(const void* a, const void* b)
+{
+	return strcmp((*static_cast<const BStringItem* const*>(a))->Text(),
+		(*static_cast<const BStringItem* const*>(b))->Text());
+}
+
+
+TEST_F(OutlineModelTest, SortingMovesSiblingsWithTheirSubitems)
+{
+	BuildTree();
+	list.Collapse(q2);
+	list.FullListSortItems(ByTextDescending);
+	// Under root: q3 before g1; under g1: q2 (with x) before q1.
+	EXPECT_EQ(Shown(), (std::vector<std::string>{"root", "q3", "g1", "q2", "q1"}));
+	EXPECT_EQ(list.FullListItemAt(4), x);
+	EXPECT_EQ(list.Superitem(x), q2);
+
+	list.SortItems(ByTextQsort);
+	EXPECT_EQ(Shown(), (std::vector<std::string>{"root", "g1", "q1", "q2", "q3"}));
+
+	list.SortItemsUnder(g1, true, ByTextDescending);
+	EXPECT_EQ(Shown(), (std::vector<std::string>{"root", "g1", "q2", "q1", "q3"}));
+	EXPECT_TRUE(q2->HasSubitems());
+	EXPECT_FALSE(q1->HasSubitems());
+}
+
+
 // What the shown list must be: every item whose superitems are all expanded,
 // worked out from the full list alone.
 std::vector<BListItem*>
@@ -254,12 +291,13 @@ TEST(OutlineRandomTest, RandomEditsKeepTheShownListEqualToTheTree)
 		};
 		for (int step = 0; step < 200; step++) {
 			int32 full = list.FullListCountItems();
-			int action = pick(10);
+			int action = pick(11);
+			std::string name = std::to_string(pick(1000));
 			if (full == 0 || action < 2) {
-				pool.push_back(std::make_unique<BStringItem>("top"));
+				pool.push_back(std::make_unique<BStringItem>(name.c_str()));
 				list.AddItem(pool.back().get());
 			} else if (action < 5) {
-				pool.push_back(std::make_unique<BStringItem>("sub"));
+				pool.push_back(std::make_unique<BStringItem>(name.c_str()));
 				ASSERT_TRUE(list.AddUnder(pool.back().get(), list.FullListItemAt(pick(full))));
 			} else if (action < 7) {
 				list.Collapse(list.FullListItemAt(pick(full)));
@@ -267,8 +305,30 @@ TEST(OutlineRandomTest, RandomEditsKeepTheShownListEqualToTheTree)
 				list.Expand(list.FullListItemAt(pick(full)));
 			} else if (action < 9) {
 				ASSERT_NE(list.RemoveItem(pick(full)), nullptr);
-			} else if (list.CountItems() > 0) {
-				list.Select(pick(list.CountItems()), true);
+			} else if (action < 10) {
+				if (list.CountItems() > 0)
+					list.Select(pick(list.CountItems()), true);
+			} else {
+				std::vector<std::pair<BListItem*, BListItem*>> parents;
+				for (int32 i = 0; i < full; i++) {
+					BListItem* item = list.FullListItemAt(i);
+					parents.emplace_back(item, list.Superitem(item));
+				}
+				list.FullListSortItems(ByTextDescending);
+				for (auto [item, parent] : parents)
+					ASSERT_EQ(list.Superitem(item), parent) << "sorting kept the tree";
+				for (int32 i = 0; i + 1 < list.FullListCountItems(); i++) {
+					BListItem* a = list.FullListItemAt(i);
+					for (int32 k = i + 1; k < list.FullListCountItems(); k++) {
+						BListItem* b = list.FullListItemAt(k);
+						if (b->OutlineLevel() < a->OutlineLevel())
+							break;
+						if (b->OutlineLevel() == a->OutlineLevel()) {
+							ASSERT_LE(ByTextDescending(a, b), 0) << "siblings in order";
+							break;
+						}
+					}
+				}
 			}
 
 			std::vector<BListItem*> expected = ReferenceShown(list);
