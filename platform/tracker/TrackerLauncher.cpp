@@ -233,10 +233,14 @@ TrackerLauncher::LaunchEntry(const entry_ref* ref, const std::vector<std::string
 		return B_LAUNCH_FAILED_NO_RESOLVE_LINK;
 
 	if (S_ISREG(info.st_mode)) {
-		// A desktop entry is often marked executable too: it is still read,
-		// not run.
-		if (EndsWith(hostPath, ".desktop"))
-			return RunDesktopEntry(hostPath, arguments, team);
+		// An action is often a link named "_DEFAULT_": the target's name
+		// tells a desktop entry. One is often marked executable too: it is
+		// still read, not run.
+		char* resolved = realpath(hostPath.c_str(), nullptr);
+		std::string target = resolved != nullptr ? resolved : hostPath;
+		free(resolved);
+		if (EndsWith(target, ".desktop"))
+			return RunDesktopEntry(target, arguments, team);
 		if (access(hostPath.c_str(), X_OK) == 0) {
 			ArgumentVector command{hostPath};
 			command.insert(command.end(), arguments.begin(), arguments.end());

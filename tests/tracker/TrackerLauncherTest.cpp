@@ -210,6 +210,25 @@ TEST_F(TrackerLauncherTest, DesktopEntryExpandsFileCodes)
 }
 
 
+TEST_F(TrackerLauncherTest, LinkToDesktopEntryRunsItsExecLine)
+{
+	RecordedRuns runs;
+	std::string document = MakeFile("/boot/home/doc", "x");
+	MakeFile("/boot/apps/viewer.desktop", "[Desktop Entry]\nExec=" + RecordedRuns::Program()
+		+ " --view %f %k\n");
+	fs::create_directories(Host("/boot/actions"));
+	fs::create_symlink("../apps/viewer.desktop", Host("/boot/actions/_DEFAULT_"));
+	entry_ref action = Ref("/boot/actions/_DEFAULT_");
+	BMessage message = Refs({"/boot/home/doc"});
+
+	ASSERT_EQ(be_roster->Launch(&action, &message), B_OK);
+	std::vector<RecordedRun> recorded = runs.WaitFor(1);
+	ASSERT_EQ(recorded.size(), 1u);
+	EXPECT_EQ(recorded[0].arguments, (std::vector<std::string>{RecordedRuns::Program(),
+		"--view", document, fs::canonical(Host("/boot/apps/viewer.desktop")).string()}));
+}
+
+
 TEST_F(TrackerLauncherTest, DesktopEntryRunsInItsPathFolder)
 {
 	RecordedRuns runs;
