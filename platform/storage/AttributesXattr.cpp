@@ -51,7 +51,9 @@ AttrStatus(int error, const AttrTarget& target, bool writing)
 		case ENOSPC: {
 			// No room for this value in the inode, unless the disk is full.
 			struct statvfs info;
-			if (statvfs(target.path.c_str(), &info) == 0 && info.f_bavail == 0)
+			int result = target.fd >= 0 ? fstatvfs(target.fd, &info)
+				: statvfs(target.path.c_str(), &info);
+			if (result == 0 && info.f_bavail == 0)
 				return B_DEVICE_FULL;
 			return B_FILE_TOO_LARGE;
 		}
@@ -63,6 +65,8 @@ AttrStatus(int error, const AttrTarget& target, bool writing)
 ssize_t
 GetX(const AttrTarget& target, const std::string& name, void* buffer, size_t size)
 {
+	if (target.fd >= 0)
+		return fgetxattr(target.fd, name.c_str(), buffer, size);
 	return target.follow ? getxattr(target.path.c_str(), name.c_str(), buffer, size)
 		: lgetxattr(target.path.c_str(), name.c_str(), buffer, size);
 }
@@ -70,6 +74,8 @@ GetX(const AttrTarget& target, const std::string& name, void* buffer, size_t siz
 int
 SetX(const AttrTarget& target, const std::string& name, const void* data, size_t size)
 {
+	if (target.fd >= 0)
+		return fsetxattr(target.fd, name.c_str(), data, size, 0);
 	return target.follow ? setxattr(target.path.c_str(), name.c_str(), data, size, 0)
 		: lsetxattr(target.path.c_str(), name.c_str(), data, size, 0);
 }
@@ -77,8 +83,19 @@ SetX(const AttrTarget& target, const std::string& name, const void* data, size_t
 int
 RemoveX(const AttrTarget& target, const std::string& name)
 {
+	if (target.fd >= 0)
+		return fremovexattr(target.fd, name.c_str());
 	return target.follow ? removexattr(target.path.c_str(), name.c_str())
 		: lremovexattr(target.path.c_str(), name.c_str());
+}
+
+ssize_t
+List(const AttrTarget& target, char* buffer, size_t size)
+{
+	if (target.fd >= 0)
+		return flistxattr(target.fd, buffer, size);
+	return target.follow ? listxattr(target.path.c_str(), buffer, size)
+		: llistxattr(target.path.c_str(), buffer, size);
 }
 
 // The whole value of a host attribute; sizes are asked again when another
@@ -86,6 +103,15 @@ RemoveX(const AttrTarget& target, const std::string& name)
 [[nodiscard]] status_t
 ReadWhole(const AttrTarget& target, const std::string& name, std::string* data)
 {
+	// Most values are small: one call is enough for them.
+	char small[256];
+	ssize_t direct = GetX(target, name, small, sizeof(small));
+	if (direct >= 0) {
+		data->assign(small, size_t(direct));
+		return B_OK;
+	}
+	if (errno != ERANGE)
+		return AttrStatus(errno, target, false);
 	for (int attempt = 0; attempt < 8; attempt++) {
 		ssize_t size = GetX(target, name, nullptr, 0);
 		if (size < 0)
@@ -227,14 +253,11 @@ ListAttrNames(const AttrTarget& target, std::vector<std::string>* names)
 	names->clear();
 	std::string buffer;
 	for (int attempt = 0; ; attempt++) {
-		ssize_t size = target.follow ? listxattr(target.path.c_str(), nullptr, 0)
-			: llistxattr(target.path.c_str(), nullptr, 0);
+		ssize_t size = List(target, nullptr, 0);
 		if (size < 0)
 			return AttrStatus(errno, target, false);
 		buffer.resize(size_t(size));
-		ssize_t read = target.follow
-			? listxattr(target.path.c_str(), buffer.data(), buffer.size())
-			: llistxattr(target.path.c_str(), buffer.data(), buffer.size());
+		ssize_t read = List(target, buffer.data(), buffer.size());
 		if (read >= 0) {
 			buffer.resize(size_t(read));
 			break;

@@ -291,8 +291,7 @@ BDirectory::GetNextEntry(BEntry* entry, bool traverse)
 	std::string folder;
 	if (status_t pathStatus = CurrentHostPath(&folder); pathStatus != B_OK)
 		return pathStatus;
-	return entry->SetTo(platform::PlatformPath(platform::JoinPath(folder, name)).c_str(),
-		traverse);
+	return entry->SetToChild(folder, name, traverse);
 }
 
 

@@ -90,15 +90,33 @@ BEntry::SetToHost(const std::string& hostPath, bool traverse)
 	Unset();
 	std::string folder, leaf;
 	status_t status = platform::CanonicalEntryPath(hostPath, traverse, &folder, &leaf);
+	if (status != B_OK)
+		return fStatus = status;
+	return SetToCanonical(folder, leaf);
+}
+
+
+status_t
+BEntry::SetToCanonical(const std::string& folder, const std::string& leaf)
+{
+	std::string full = leaf == "." ? folder : JoinPath(folder, leaf);
+	status_t status = platform::RefForCanonicalEntry(folder, leaf, &fRef);
 	if (status == B_OK) {
-		std::string full = leaf == "." ? folder : JoinPath(folder, leaf);
-		status = platform::RefForHostPath(full, &fRef, false);
-		if (status == B_OK) {
-			fHostPath = std::move(full);
-			RememberIfFolder(fHostPath);
-		}
+		fHostPath = std::move(full);
+		RememberIfFolder(fHostPath);
 	}
 	return fStatus = status;
+}
+
+
+status_t
+BEntry::SetToChild(const std::string& folder, const char* leaf, bool traverse)
+{
+	Unset();
+	struct stat st;
+	if (traverse && lstat(JoinPath(folder, leaf).c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+		return SetToHost(JoinPath(folder, leaf), true);
+	return SetToCanonical(folder, leaf);
 }
 
 

@@ -54,7 +54,12 @@ protected:
 	status_t StatNode(struct stat* st, time_t* birthTime, dev_t* volume) const override;
 
 private:
+	friend class BDirectory;
+
 	status_t SetToHost(const std::string& hostPath, bool traverse);
+	status_t SetToCanonical(const std::string& folder, const std::string& leaf);
+	// An entry of a folder being walked: the folder is canonical already.
+	status_t SetToChild(const std::string& folder, const char* leaf, bool traverse);
 	status_t MoveToHost(const std::string& target, bool clobber);
 
 	status_t fStatus = B_NO_INIT;

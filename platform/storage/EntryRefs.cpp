@@ -123,6 +123,29 @@ NodeRefFor(const struct stat& st, dev_t volume)
 
 
 status_t
+RefForCanonicalEntry(const std::string& folder, const std::string& leaf, entry_ref* ref)
+{
+	std::string namedFolder = folder, name = leaf;
+	// The boot volume's root is named from the platform's "/", like any other
+	// entry of the root folder.
+	if (name != "." && Join(folder, name) == BootHostRoot()) {
+		namedFolder = "/";
+		name = "boot";
+	}
+	struct stat st;
+	if (stat(namedFolder.c_str(), &st) != 0)
+		return StatusFromErrno(errno);
+	dev_t device = VolumeIdFor(namedFolder, st);
+	FolderMap::Default().Remember(device, st.st_ino, namedFolder);
+	entry_ref result(device, st.st_ino, name.c_str());
+	if (result.name == nullptr)
+		return B_NO_MEMORY;
+	*ref = std::move(result);
+	return B_OK;
+}
+
+
+status_t
 RefForHostPath(std::string_view hostPath, entry_ref* ref, bool traverseLeaf)
 {
 	if (ref == nullptr)
@@ -131,22 +154,7 @@ RefForHostPath(std::string_view hostPath, entry_ref* ref, bool traverseLeaf)
 	if (status_t status = CanonicalEntryPath(hostPath, traverseLeaf, &folder, &leaf);
 			status != B_OK)
 		return status;
-	// The boot volume's root is named from the platform's "/", like any other
-	// entry of the root folder.
-	if (leaf != "." && Join(folder, leaf) == BootHostRoot()) {
-		folder = "/";
-		leaf = "boot";
-	}
-	struct stat st;
-	if (stat(folder.c_str(), &st) != 0)
-		return StatusFromErrno(errno);
-	dev_t device = VolumeIdFor(folder, st);
-	FolderMap::Default().Remember(device, st.st_ino, folder);
-	entry_ref result(device, st.st_ino, leaf.c_str());
-	if (result.name == nullptr)
-		return B_NO_MEMORY;
-	*ref = std::move(result);
-	return B_OK;
+	return RefForCanonicalEntry(folder, leaf, ref);
 }
 
 

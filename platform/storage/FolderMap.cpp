@@ -79,6 +79,9 @@ void
 FolderMap::Remember(dev_t device, ino_t node, std::string hostPath)
 {
 	std::lock_guard guard(fData->lock);
+	auto found = fData->byNode.find({device, node});
+	if (found != fData->byNode.end() && found->second == hostPath)
+		return;
 	// Checked under the lock: a path found before a move must not undo the
 	// Moved() that followed it.
 	if (!HoldsFolder(hostPath, node))

@@ -81,6 +81,19 @@ BNode::SetToHost(const std::string& hostPath, int openFlags, bool followLink)
 		current = hostPath;
 	fVolume = platform::VolumeIdFor(current, st);
 	fIsLink = S_ISLNK(st.st_mode);
+	fIsPathFd = (openFlags & O_PATH) != 0;
+	if (fIsPathFd && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+		// Reopened through /proc, so it is surely the same node: a real fd
+		// makes attribute calls cheaper. Without read permission the O_PATH
+		// one stays.
+		char path[64];
+		snprintf(path, sizeof(path), "/proc/self/fd/%d", fd.Get());
+		int real = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+		if (real >= 0) {
+			fd.Reset(real);
+			fIsPathFd = false;
+		}
+	}
 	if (S_ISDIR(st.st_mode))
 		platform::FolderMap::Default().Remember(fVolume, st.st_ino, current);
 	fFd = fd.Release();
@@ -135,6 +148,7 @@ BNode::SetToFdDuplicate(const BNode& other)
 	fFd = fd;
 	fVolume = other.fVolume;
 	fIsLink = other.fIsLink;
+	fIsPathFd = other.fIsPathFd;
 	return fStatus = B_OK;
 }
 
@@ -175,6 +189,7 @@ BNode::Unset()
 	fFd = -1;
 	fVolume = -1;
 	fIsLink = false;
+	fIsPathFd = false;
 	fStatus = B_NO_INIT;
 	fAttrNames.clear();
 	fNextAttr = 0;
@@ -182,14 +197,16 @@ BNode::Unset()
 }
 
 
-// Attributes go through the fd's /proc entry, which works for O_PATH
-// descriptors too and stays on the node whatever its path now is.
-std::string
-BNode::AttrPath() const
+// An O_PATH descriptor reaches attributes through its /proc entry, which
+// stays on the node whatever its path now is; any other through the fd.
+platform::AttrTarget
+BNode::Target() const
 {
+	if (!fIsPathFd)
+		return {std::string(), true, fFd};
 	char path[64];
 	snprintf(path, sizeof(path), "/proc/self/fd/%d", fFd);
-	return path;
+	return {path, true, -1};
 }
 
 
@@ -204,7 +221,7 @@ BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer,
 	if (fIsLink)
 		return B_ENTRY_NOT_FOUND;
 	std::string data;
-	if (status_t status = platform::ReadAttrData({AttrPath(), true}, name, &data);
+	if (status_t status = platform::ReadAttrData(Target(), name, &data);
 			status != B_OK)
 		return status;
 	if (uint64(offset) >= data.size())
@@ -225,7 +242,7 @@ BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buf
 		return B_BAD_VALUE;
 	if (fIsLink)
 		return B_UNSUPPORTED;
-	platform::AttrTarget target{AttrPath(), true};
+	platform::AttrTarget target = Target();
 	std::string data;
 	if (offset > 0) {
 		status_t status = platform::ReadAttrData(target, name, &data);
@@ -251,7 +268,7 @@ BNode::GetAttrInfo(const char* name, attr_info* info) const
 		return B_BAD_VALUE;
 	if (fIsLink)
 		return B_ENTRY_NOT_FOUND;
-	platform::AttrTarget target{AttrPath(), true};
+	platform::AttrTarget target = Target();
 	off_t size;
 	if (status_t status = platform::ReadAttrSize(target, name, &size); status != B_OK)
 		return status;
@@ -273,7 +290,7 @@ BNode::RemoveAttr(const char* name)
 		return B_BAD_VALUE;
 	if (fIsLink)
 		return B_UNSUPPORTED;
-	return platform::RemoveAttrData({AttrPath(), true}, name);
+	return platform::RemoveAttrData(Target(), name);
 }
 
 
@@ -286,7 +303,7 @@ BNode::GetNextAttrName(char* buffer)
 		return B_BAD_VALUE;
 	if (!fAttrsListed) {
 		if (!fIsLink) {
-			if (status_t status = platform::ListAttrNames({AttrPath(), true}, &fAttrNames);
+			if (status_t status = platform::ListAttrNames(Target(), &fAttrNames);
 					status != B_OK)
 				return status;
 		}
@@ -328,7 +345,7 @@ BNode::ReadAttrString(const char* name, BString* result) const
 	if (fIsLink)
 		return B_ENTRY_NOT_FOUND;
 	std::string data;
-	if (status_t status = platform::ReadAttrData({AttrPath(), true}, name, &data);
+	if (status_t status = platform::ReadAttrData(Target(), name, &data);
 			status != B_OK)
 		return status;
 	// Up to the first NUL, as the text it holds.
@@ -354,7 +371,9 @@ BNode::Sync()
 	if (fStatus != B_OK)
 		return fStatus;
 	// O_PATH descriptors cannot be synced: open the node for it.
-	platform::UniqueFd fd(open(AttrPath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+	platform::UniqueFd fd;
+	if (fIsPathFd)
+		fd.Reset(open(Target().path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
 	int target = fd.IsValid() ? fd.Get() : fFd;
 	if (fsync(target) != 0)
 		return platform::StatusFromErrno(errno);

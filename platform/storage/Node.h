@@ -13,6 +13,10 @@
 
 class BEntry;
 
+namespace platform {
+struct AttrTarget;
+}
+
 class BNode : public BStatable {
 public:
 	BNode();
@@ -76,9 +80,11 @@ protected:
 	dev_t fVolume = -1;
 	// Link nodes carry no attributes.
 	bool fIsLink = false;
+	// O_PATH descriptors reach attributes only through their /proc path.
+	bool fIsPathFd = false;
 
 private:
-	std::string AttrPath() const;
+	platform::AttrTarget Target() const;
 
 	std::vector<std::string> fAttrNames;
 	size_t fNextAttr = 0;

@@ -144,6 +144,9 @@ SetFolderResolver(FolderMap::Resolver resolver)
 // which is then followed to its final target). Remembers the folder.
 [[nodiscard]] status_t RefForHostPath(std::string_view hostPath, entry_ref* ref,
 	bool traverseLeaf);
+// The same for a folder and leaf that CanonicalEntryPath produced.
+[[nodiscard]] status_t RefForCanonicalEntry(const std::string& folder,
+	const std::string& leaf, entry_ref* ref);
 // Splits an absolute or relative host path into its canonical folder and its
 // leaf, resolving links in the folder part (and in the leaf when asked);
 // "." and ".." leaves resolve to a real name.
@@ -161,9 +164,10 @@ dev_t VolumeIdFor(std::string_view hostPath, const struct stat& st);
 // Companions and names outside "user." never show in listings, so an
 // attribute may not itself be called "beos.type.something".
 //
-// Targets are host paths; follow = false works on a link itself, where Linux
-// allows no user attributes: reads find nothing, writes give B_UNSUPPORTED.
-// An open node is reached through "/proc/self/fd/N" with follow = true.
+// Targets are an open fd (not O_PATH) when fd >= 0, else a host path;
+// follow = false works on a link itself, where Linux allows no user
+// attributes: reads find nothing, writes give B_UNSUPPORTED. A node open
+// only as O_PATH is reached through "/proc/self/fd/N" with follow = true.
 //
 // Errors: a missing attribute is B_ENTRY_NOT_FOUND; "user.NAME" (or its
 // companion, for a typed value) longer than XATTR_NAME_MAX is B_NAME_TOO_LONG;
@@ -174,6 +178,7 @@ dev_t VolumeIdFor(std::string_view hostPath, const struct stat& st);
 struct AttrTarget {
 	std::string path;
 	bool follow = true;
+	int fd = -1;
 };
 
 [[nodiscard]] status_t ReadAttrType(const AttrTarget& target, const char* name,
