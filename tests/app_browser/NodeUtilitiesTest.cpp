@@ -28,16 +28,67 @@ std::atomic<const char*> sShrinkOnRead{nullptr};
 }	// namespace
 
 
+namespace {
+
+template<typename Function>
+Function
+Real(const char* name)
+{
+	return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+
+// Whether this read of an attribute's bytes is the one to shrink first.
+bool
+ShrinkNow(const char* name, const void* value, size_t size)
+{
+	const char* shrink = sShrinkOnRead.load();
+	if (shrink == nullptr || value == nullptr || size == 0 || strcmp(name, shrink) != 0)
+		return false;
+	sShrinkOnRead = nullptr;
+	return true;
+}
+
+}	// namespace
+
+
+// The storage kit reads attributes by descriptor or by path: all three are
+// wrapped.
+extern "C" ssize_t
+fgetxattr(int fd, const char* name, void* value, size_t size) noexcept
+{
+	using Get = ssize_t (*)(int, const char*, void*, size_t);
+	using Set = int (*)(int, const char*, const void*, size_t, int);
+	static Get real = Real<Get>("fgetxattr");
+	static Set set = Real<Set>("fsetxattr");
+	if (ShrinkNow(name, value, size))
+		(void)set(fd, name, "x", 1, 0);
+	return real(fd, name, value, size);
+}
+
+
 extern "C" ssize_t
 getxattr(const char* path, const char* name, void* value, size_t size) noexcept
 {
-	using Function = ssize_t (*)(const char*, const char*, void*, size_t);
-	static Function real = reinterpret_cast<Function>(dlsym(RTLD_NEXT, "getxattr"));
-	const char* shrink = sShrinkOnRead.load();
-	if (shrink != nullptr && value != nullptr && size > 0 && strcmp(name, shrink) == 0) {
-		sShrinkOnRead = nullptr;
-		(void)setxattr(path, name, "x", 1, 0);
-	}
+	using Get = ssize_t (*)(const char*, const char*, void*, size_t);
+	using Set = int (*)(const char*, const char*, const void*, size_t, int);
+	static Get real = Real<Get>("getxattr");
+	static Set set = Real<Set>("setxattr");
+	if (ShrinkNow(name, value, size))
+		(void)set(path, name, "x", 1, 0);
+	return real(path, name, value, size);
+}
+
+
+extern "C" ssize_t
+lgetxattr(const char* path, const char* name, void* value, size_t size) noexcept
+{
+	using Get = ssize_t (*)(const char*, const char*, void*, size_t);
+	using Set = int (*)(const char*, const char*, const void*, size_t, int);
+	static Get real = Real<Get>("lgetxattr");
+	static Set set = Real<Set>("lsetxattr");
+	if (ShrinkNow(name, value, size))
+		(void)set(path, name, "x", 1, 0);
 	return real(path, name, value, size);
 }
 
