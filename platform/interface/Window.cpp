@@ -386,12 +386,17 @@ BWindow::HandleMouse(BMessage* message)
 void
 BWindow::HandleKey(BMessage* message)
 {
-	BView* focus = fState->focus;
-	if (focus == nullptr)
-		return;
 	const char* bytes = nullptr;
 	if (message->FindString("bytes", &bytes) != B_OK || bytes == nullptr)
 		bytes = "";
+	if (message->what == B_KEY_DOWN && (fFlags & B_CLOSE_ON_ESCAPE) != 0
+		&& bytes[0] == B_ESCAPE && bytes[1] == '\0') {
+		PostMessage(B_QUIT_REQUESTED);
+		return;
+	}
+	BView* focus = fState->focus;
+	if (focus == nullptr)
+		return;
 	int32 length = int32(strlen(bytes));
 	if (message->what == B_KEY_DOWN)
 		focus->KeyDown(bytes, length);

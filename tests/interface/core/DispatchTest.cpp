@@ -182,6 +182,52 @@ TEST_F(Dispatch, KeysGoToTheFocusViewOnly)
 	fWindow->Unlock();
 }
 
+TEST_F(Dispatch, EscapeClosesOnlyWindowsThatAskForIt)
+{
+	BMessage escape(B_KEY_DOWN);
+	escape.AddString("bytes", "\x1b");
+	ASSERT_TRUE(fWindow->Lock());
+	fInner->MakeFocus();
+	fWindow->Unlock();
+	Post(escape);
+	test::Sync(fWindow.get());
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(fInner->events, std::vector<std::string>{"key \x1b"});
+	fWindow->SetFlags(fWindow->Flags() | B_CLOSE_ON_ESCAPE);
+	fWindow->Unlock();
+	BMessenger messenger(fWindow.get());
+	thread_id thread = fWindow->Thread();
+	BWindow* window = fWindow.release();	// it deletes itself now
+	ASSERT_EQ(window->PostMessage(&escape), B_OK);
+	status_t exitValue;
+	EXPECT_EQ(wait_for_thread(thread, &exitValue), B_OK);
+	EXPECT_FALSE(messenger.IsValid());
+}
+
+TEST_F(Dispatch, ActivatingAnUnseenWindowTellsItAndItsViews)
+{
+	class ActiveView : public BView {
+	public:
+		ActiveView() : BView(BRect(0, 0, 1, 1), "active", B_FOLLOW_NONE, 0) {}
+		void WindowActivated(bool active) override { seen.push_back(active); }
+		std::vector<bool> seen;
+	};
+	auto* view = new ActiveView;
+	ASSERT_TRUE(fWindow->Lock());
+	fLeft->AddChild(view);
+	EXPECT_FALSE(fWindow->IsActive());
+	fWindow->Unlock();
+	fWindow->Activate();
+	test::Sync(fWindow.get());
+	fWindow->Activate(false);
+	test::Sync(fWindow.get());
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_FALSE(fWindow->IsActive());
+	EXPECT_EQ(view->seen, (std::vector<bool>{true, false}));
+	EXPECT_EQ(view->Looper(), fWindow.get());
+	fWindow->Unlock();
+}
+
 TEST_F(Dispatch, FocusIsDroppedWhenTheFocusViewLeaves)
 {
 	ASSERT_TRUE(fWindow->Lock());
@@ -320,11 +366,11 @@ TEST_F(Dispatch, QuitRequestedClosesTheWindowAndItsMessengerGoesInvalid)
 {
 	BMessenger messenger(fWindow.get());
 	ASSERT_TRUE(messenger.IsValid());
-	BWindow* window = fWindow.release();
+	thread_id thread = fWindow->Thread();
+	(void)fWindow.release();	// it deletes itself now
 	ASSERT_EQ(messenger.SendMessage(B_QUIT_REQUESTED), B_OK);
-	bigtime_t deadline = system_time() + 5000000;
-	while (messenger.IsValid() && system_time() < deadline)
-		snooze(2000);
+	// The window's thread ends once the window is gone.
+	status_t exitValue;
+	EXPECT_EQ(wait_for_thread(thread, &exitValue), B_OK);
 	EXPECT_FALSE(messenger.IsValid());
-	(void)window;
 }
