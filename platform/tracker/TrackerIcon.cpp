@@ -9,6 +9,7 @@
 #include <Entry.h>
 #include <StoragePrivate.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -141,10 +142,15 @@ Z::Tracker::GetTrackerIcon(const BEntry& entry, uint32 size)
 
 	// Attributes, types and content are the target's: a link shows what it
 	// points to, and a dangling one the sheet.
-	const std::string& hostPath = entry.HostPathForPlatform();
+	std::string hostPath = entry.HostPathForPlatform();
 	struct stat info;
 	if (stat(hostPath.c_str(), &info) != 0)
 		return shared.Get(std::string(), size);
+	// The target's own name matters too, when the type is guessed from it.
+	if (char* resolved = realpath(hostPath.c_str(), nullptr)) {
+		hostPath = resolved;
+		free(resolved);
+	}
 
 	std::string svg;
 	if (platform::ReadAttrData({hostPath, true}, kIconAttribute, &svg) == B_OK) {

@@ -202,7 +202,14 @@ TEST_F(TrackerIconTest, LinkShowsItsTargetsIcon)
 	fs::create_symlink(folder, folder + "/to-folder");
 	fs::create_symlink("gone", folder + "/dangling");
 
+	// Named as a picture, holding text: only its name makes it a picture.
+	MakeFile("photo.png");
+	fs::create_symlink("photo.png", folder + "/shortcut");
+
 	EXPECT_EQ(IconOf("/boot/home/icons/to-drawn"), IconOf(drawn));
+	EXPECT_EQ(IconOf("/boot/home/icons/shortcut"), IconOf("/boot/home/icons/photo.png"));
+	EXPECT_NE(IconOf("/boot/home/icons/shortcut"),
+		ThemePixels(platform::IconTheme::NamesForType("text/plain"), 16));
 	EXPECT_EQ(IconOf("/boot/home/icons/to-folder"), IconOf("/boot/home/icons"));
 	EXPECT_EQ(IconOf("/boot/home/icons/dangling"),
 		PixelsOf(platform::IconRenderer::GenericIcon(16)));
