@@ -3,6 +3,7 @@
 #include <MessageGeometry.h>
 #include <Point.h>
 #include <Rect.h>
+#include <Screen.h>
 
 #include "WindowTestSupport.h"
 
@@ -154,4 +155,15 @@ TEST(MessageGeometry, WrongSizedPointDataIsRefusedNotRead)
 		EXPECT_EQ(status, B_BAD_DATA);
 	}
 	EXPECT_EQ(point, BPoint(5, 5));
+}
+
+TEST(Screen, PaletteRoundTripsAndTransparencyMapsToTheMagicIndex)
+{
+	BScreen screen;
+	EXPECT_TRUE(screen.Frame().IsValid());
+	for (int index = 0; index < 255; index++) {
+		rgb_color color = screen.ColorForIndex(uint8(index));
+		EXPECT_EQ(screen.ColorForIndex(screen.IndexForColor(color)), color) << index;
+	}
+	EXPECT_EQ(screen.IndexForColor(make_color(1, 2, 3, 0)), B_TRANSPARENT_MAGIC_CMAP8);
 }
