@@ -146,10 +146,13 @@ Z::Tracker::GetTrackerIcon(const BEntry& entry, uint32 size)
 	struct stat info;
 	if (stat(hostPath.c_str(), &info) != 0)
 		return shared.Get(std::string(), size);
-	// The target's own name matters too, when the type is guessed from it.
-	if (char* resolved = realpath(hostPath.c_str(), nullptr)) {
-		hostPath = resolved;
-		free(resolved);
+	// A link's type is guessed from its target's name, not its own.
+	struct stat linkInfo;
+	if (lstat(hostPath.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
+		if (char* resolved = realpath(hostPath.c_str(), nullptr)) {
+			hostPath = resolved;
+			free(resolved);
+		}
 	}
 
 	std::string svg;
