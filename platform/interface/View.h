@@ -232,13 +232,13 @@ public:
 	void FillPolygon(const BPoint* points, int32 count, pattern p = B_SOLID_HIGH);
 	void InvertRect(BRect rect);
 
-protected:
-	// Drawing state of the window's top view and friends.
+private:
 	friend class BWindow;
+	// BScrollBar::SetTarget names itself in fHorizontalScrollBar or
+	// fVerticalScrollBar; ScrollTo then keeps the bar's value in step.
 	friend class BScrollBar;
 	friend struct BViewAccess;
 
-private:
 	void AttachTo(BWindow* window);
 	void DetachFrom(BWindow* window);
 	void CallAllAttached();

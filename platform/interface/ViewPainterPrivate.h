@@ -45,7 +45,7 @@ public:
 
 private:
 	void Prepare(const ViewState& state, const pattern& p, bool antialias);
-	void SetStrokePen(const ViewState& state, const pattern& p);
+	void SetStrokePen(const ViewState& state);
 
 	QPainter& fPainter;
 	BRect fWindowClip;

@@ -138,14 +138,14 @@ ViewPainter::Prepare(const ViewState& state, const pattern& p, bool antialias)
 
 
 void
-ViewPainter::SetStrokePen(const ViewState& state, const pattern& p)
+ViewPainter::SetStrokePen(const ViewState& state)
 {
+	// The pen strokes with the brush Prepare chose for the pattern.
 	QBrush brush = fPainter.brush();
 	QPen pen(brush, std::max(state.penSize, 1.0f), Qt::SolidLine, Qt::SquareCap,
 		Qt::MiterJoin);
 	fPainter.setPen(pen);
 	fPainter.setBrush(Qt::NoBrush);
-	(void)p;
 }
 
 
@@ -178,7 +178,7 @@ ViewPainter::StrokeRect(const ViewState& state, BRect rect, const pattern& p)
 		return;
 	}
 	Prepare(state, p, false);
-	SetStrokePen(state, p);
+	SetStrokePen(state);
 	fPainter.drawRect(QRectF(Centre(rect.LeftTop()), Centre(rect.RightBottom())));
 }
 
@@ -192,7 +192,7 @@ ViewPainter::StrokeLine(const ViewState& state, BPoint from, BPoint to, const pa
 		return;
 	}
 	Prepare(state, p, true);
-	SetStrokePen(state, p);
+	SetStrokePen(state);
 	fPainter.drawLine(Centre(from), Centre(to));
 }
 
@@ -213,7 +213,7 @@ ViewPainter::StrokeEllipse(const ViewState& state, BRect rect, const pattern& p)
 	if (!rect.IsValid())
 		return;
 	Prepare(state, p, true);
-	SetStrokePen(state, p);
+	SetStrokePen(state);
 	fPainter.drawEllipse(QRectF(Centre(rect.LeftTop()), Centre(rect.RightBottom())));
 }
 
@@ -236,7 +236,7 @@ ViewPainter::StrokeRoundRect(const ViewState& state, BRect rect, float rx, float
 	if (!rect.IsValid())
 		return;
 	Prepare(state, p, true);
-	SetStrokePen(state, p);
+	SetStrokePen(state);
 	fPainter.drawRoundedRect(QRectF(Centre(rect.LeftTop()), Centre(rect.RightBottom())),
 		rx, ry);
 }
@@ -266,7 +266,7 @@ ViewPainter::StrokePolygon(const ViewState& state, const BPoint* points, int32 c
 	for (int32 i = 0; i < count; i++)
 		polygon << Centre(points[i]);
 	Prepare(state, p, true);
-	SetStrokePen(state, p);
+	SetStrokePen(state);
 	if (closed)
 		fPainter.drawPolygon(polygon);
 	else

@@ -201,12 +201,9 @@ BWindow::IsHidden() const
 void
 BWindow::Quit()
 {
+	// Never shown: the looper deletes the window at once; shown: its thread
+	// does, on its way out.
 	fState->pulse.Stop();
-	if (!fState->running) {
-		// Never shown: the looper deletes us at once.
-		BLooper::Quit();
-		return;
-	}
 	BLooper::Quit();
 }
 
