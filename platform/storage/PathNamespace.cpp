@@ -15,6 +15,7 @@
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace platform {
@@ -167,6 +168,9 @@ MakeVolume(StorageState& state, dev_t device, const std::string& hostRoot,
 	size_t slash = volume->platformRoot.rfind('/');
 	volume->name = volume->platformRoot == "/"
 		? "/" : volume->platformRoot.substr(slash + 1);
+	// Asking for an attribute nobody sets tells whether there can be any.
+	volume->knowsAttr = !(getxattr(hostRoot.c_str(), "user.hollisk.probe", nullptr, 0) < 0
+		&& (errno == ENOTSUP || errno == EOPNOTSUPP));
 	if (const MountEntry* mount = state.mounts.MountFor(hostRoot)) {
 		volume->hostSource = mount->source;
 		volume->hostFsType = mount->fsType;

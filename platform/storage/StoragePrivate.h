@@ -81,6 +81,7 @@ struct VolumeInfo {
 	// From /proc/self/mountinfo for the mount holding the root.
 	std::string hostSource;		// e.g. "/dev/vda1", "tmpfs"
 	std::string hostFsType;		// e.g. "ext4"
+	bool knowsAttr = true;		// the host file system takes user attributes
 };
 
 // Any volume, roster or implicit; nullptr for an unknown id. The pointer

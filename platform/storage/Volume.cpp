@@ -190,7 +190,7 @@ fs_stat_dev(dev_t device, fs_info* info)
 	memset(info, 0, sizeof(*info));
 	info->dev = volume->device;
 	info->root = volume->rootInode;
-	info->flags = B_FS_HAS_ATTR;
+	info->flags = volume->knowsAttr ? uint32(B_FS_HAS_ATTR) : 0u;
 	if (volume->persistent)
 		info->flags |= B_FS_IS_PERSISTENT;
 	if (volume->knowsQuery)

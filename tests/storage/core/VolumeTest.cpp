@@ -178,6 +178,16 @@ TEST_F(VolumeTest, PathOutsideEveryVolumeBelongsToAnImplicitVolumeWithoutQueries
 	EXPECT_EQ(dev_for_path("/boot/"), 1);
 }
 
+TEST_F(VolumeTest, FileSystemWithoutUserAttributesSaysSo)
+{
+	dev_t proc = dev_for_path("/proc/self");
+	ASSERT_GE(proc, platform::kImplicitDeviceBase);
+	BVolume volume(proc);
+	EXPECT_FALSE(volume.KnowsAttr());
+	EXPECT_FALSE(volume.KnowsQuery());
+	EXPECT_TRUE(BVolume(1).KnowsAttr());
+}
+
 TEST_F(VolumeTest, MountInsideAListedVolumeIsAVolumeOfItsOwn)
 {
 	struct stat dev, shm;
