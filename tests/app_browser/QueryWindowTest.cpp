@@ -12,6 +12,9 @@
 #include <ScrollView.h>
 #include <TypeConstants.h>
 #include <View.h>
+#include <WindowPrivate.h>
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +238,29 @@ TEST_F(BrowserWindow, WindowAndViewsAreLaidOutAndStretchAsTheyShould)
 		EXPECT_EQ(TreeOf(window)->Frame().Width(), treeBefore.Width());
 		EXPECT_EQ(TreeOf(window)->Frame().Height(), treeBefore.Height() + 50);
 		EXPECT_EQ(result->Frame(), BRect(210, 5, 565, 215));
+
+		// What the window draws: the selected root in the tree with its
+		// grey background and dark label, nothing but the panel on the right.
+		window->Unlock();
+		QImage image = platform::WindowBuffer(window).convertToFormat(QImage::Format_ARGB32);
+		ASSERT_TRUE(window->Lock());
+		ASSERT_FALSE(image.isNull());
+		const BRect rootFrame = TreeOf(window)->ConvertToWindow(TreeOf(window)->ItemFrame(0));
+		int grey = 0, dark = 0;
+		for (int y = int(rootFrame.top); y <= int(rootFrame.bottom); y++) {
+			for (int x = int(rootFrame.left); x <= int(rootFrame.right); x++) {
+				QRgb pixel = image.pixel(x, y);
+				grey += qRed(pixel) == 140 && qGreen(pixel) == 140 && qBlue(pixel) == 140;
+				dark += qRed(pixel) < 60 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
+			}
+		}
+		EXPECT_GT(grey, 0);
+		EXPECT_GT(dark, 0);
+		const rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
+		QRgb right = image.pixel(400, 120);
+		EXPECT_EQ(qRed(right), panel.red);
+		EXPECT_EQ(qGreen(right), panel.green);
+		EXPECT_EQ(qBlue(right), panel.blue);
 	});
 	EXPECT_TRUE(run.alerts.empty());
 }
