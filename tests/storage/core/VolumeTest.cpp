@@ -85,6 +85,9 @@ TEST_F(VolumeTest, NestedDuplicateAndMissingRootsAreRefusedWithADiagnostic)
 
 TEST_F(VolumeTest, MemoryBackedFolderIsNotPersistentButDiskIs)
 {
+	struct statfs memory;
+	if (statfs("/dev/shm", &memory) != 0 || memory.f_type != TMPFS_MAGIC)
+		GTEST_SKIP() << "no tmpfs at /dev/shm here";
 	std::string shm = "/dev/shm/hollisk-volume-" + std::to_string(getpid());
 	std::filesystem::create_directories(shm);
 	setenv("HOLLISK_VOLUMES", shm.c_str(), 1);
