@@ -542,14 +542,25 @@ BMenu::KeyDown(const char* bytes, int32 numBytes)
 {
 	if (bytes == nullptr || numBytes < 1)
 		return;
+	bool row = fLayout == B_ITEMS_IN_ROW;
 	switch (bytes[0]) {
 		case B_UP_ARROW:
-		case B_LEFT_ARROW:
 			MoveHighlight(-1);
 			break;
 		case B_DOWN_ARROW:
-		case B_RIGHT_ARROW:
 			MoveHighlight(1);
+			break;
+		case B_LEFT_ARROW:
+			if (row)
+				MoveHighlight(-1);
+			else if (fMenuWindow != nullptr && fMenuWindow->IsSubmenuWindow())
+				Finish(nullptr);
+			break;
+		case B_RIGHT_ARROW:
+			if (row)
+				MoveHighlight(1);
+			else if (fHighlighted != nullptr && fHighlighted->Submenu() != nullptr)
+				Finish(fHighlighted);
 			break;
 		case B_HOME:
 			HighlightItem(nullptr);

@@ -14,7 +14,12 @@ namespace platform {
 
 namespace {
 
+// To a window itself: close with "item" (a pointer, maybe null); from a
+// submenu's window to its parent also "delivered" when the item was invoked.
 constexpr uint32 kMsgClose = FourCC("_pmc");
+
+constexpr uint32 kWindowFlags = B_NOT_MOVABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE
+	| B_NOT_RESIZABLE | B_NOT_MINIMIZABLE;
 
 }	// namespace
 
@@ -23,17 +28,38 @@ MenuWindow::MenuWindow(BRect screenFrame, BPopUpMenu* menu,
 	std::shared_ptr<PopUpSession> session, bool deliversMessage, bool openAnyway,
 	bool autoDestruct)
 	:
-	BWindow(screenFrame, menu->Name(), B_NO_BORDER_WINDOW,
-		B_NOT_MOVABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_NOT_RESIZABLE
-			| B_NOT_MINIMIZABLE),
+	BWindow(screenFrame, menu->Name(), B_NO_BORDER_WINDOW, kWindowFlags),
 	fMenu(menu),
+	fPopUp(menu),
 	fSession(std::move(session)),
+	fIsSubmenu(false),
 	fDeliversMessage(deliversMessage),
 	fOpenAnyway(openAnyway),
 	fAutoDestruct(autoDestruct)
 {
 	SetWindowKind(this, WindowKind::kPopUp);
 	menu->MoveTo(0, 0);
+	AddChild(menu);
+	menu->MakeFocus(true);
+}
+
+
+MenuWindow::MenuWindow(BRect screenFrame, BMenu* menu, std::shared_ptr<PopUpSession> session,
+	bool deliversMessage, BMessenger parent)
+	:
+	BWindow(screenFrame, menu->Name(), B_NO_BORDER_WINDOW, kWindowFlags),
+	fMenu(menu),
+	fPopUp(nullptr),
+	fSession(std::move(session)),
+	fParent(parent),
+	fIsSubmenu(true),
+	fDeliversMessage(deliversMessage),
+	fOpenAnyway(true),
+	fAutoDestruct(false)
+{
+	SetWindowKind(this, WindowKind::kPopUp);
+	menu->MoveTo(0, 0);
+	menu->fMenuWindow = this;
 	AddChild(menu);
 	menu->MakeFocus(true);
 }
@@ -51,7 +77,7 @@ MenuWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		case B_MOUSE_DOWN: {
 			BPoint where;
 			if (FindPoint(message, "where", &where) == B_OK && !fClosing
-				&& fMenu->Window() == this
+				&& fMenu != nullptr
 				&& !fMenu->ConvertToWindow(fMenu->Bounds()).Contains(where)) {
 				Finish(nullptr);
 				return;
@@ -63,7 +89,7 @@ MenuWindow::DispatchMessage(BMessage* message, BHandler* handler)
 			// unless it is to stay open anyway.
 			BPoint where;
 			if (FindPoint(message, "where", &where) == B_OK && !fClosing && !fOpenAnyway
-				&& fMenu->Window() == this && !fMenu->fTracking
+				&& fMenu != nullptr && !fMenu->fTracking
 				&& !fMenu->ConvertToWindow(fMenu->Bounds()).Contains(where)) {
 				Finish(nullptr);
 				return;
@@ -74,7 +100,7 @@ MenuWindow::DispatchMessage(BMessage* message, BHandler* handler)
 			// Keys belong to the menu, whatever has the focus.
 			const char* bytes = nullptr;
 			if (message->FindString("bytes", &bytes) == B_OK && bytes != nullptr
-				&& fMenu->Window() == this) {
+				&& fMenu != nullptr && !fClosing) {
 				fMenu->KeyDown(bytes, int32(strlen(bytes)));
 			}
 			return;
@@ -90,7 +116,7 @@ MenuWindow::MessageReceived(BMessage* message)
 	if (message->what == kMsgClose) {
 		void* item = nullptr;
 		message->FindPointer("item", &item);
-		Close(static_cast<BMenuItem*>(item));
+		Close(static_cast<BMenuItem*>(item), message->GetBool("delivered", false));
 		return;
 	}
 	BWindow::MessageReceived(message);
@@ -122,19 +148,83 @@ MenuWindow::Finish(BMenuItem* item)
 
 
 void
-MenuWindow::Close(BMenuItem* item)
+MenuWindow::OpenSubmenu(BMenuItem* item)
+{
+	if (fMenu == nullptr || fClosing || item == nullptr || item->Submenu() == nullptr)
+		return;
+	if (fChild.IsValid() && fChildItem == item)
+		return;
+	CloseSubmenu();
+	BMenu* submenu = item->Submenu();
+	if (submenu->Window() != nullptr)
+		return;
+	float width, height;
+	submenu->GetPreferredSize(&width, &height);
+	submenu->ResizeTo(width, height);
+	BPoint where = fMenu->ConvertToScreen(BPoint(item->Frame().right + 1, item->Frame().top));
+	auto* child = new MenuWindow(BRect(where.x, where.y, where.x + width, where.y + height),
+		submenu, fSession, fDeliversMessage, BMessenger(this));
+	fChild = BMessenger(child);
+	fChildItem = item;
+	child->Show();
+}
+
+
+void
+MenuWindow::CloseSubmenu()
+{
+	BMessenger child = fChild;
+	fChild = BMessenger();
+	fChildItem = nullptr;
+	if (!child.IsValid() || !child.LockTarget())
+		return;
+	BLooper* looper = nullptr;
+	child.Target(&looper);
+	auto* window = static_cast<MenuWindow*>(looper);
+	// One that closes by itself has let go of its menu already.
+	if (window->fMenu != nullptr) {
+		window->Abandon();
+		window->Quit();
+	} else {
+		window->Unlock();
+	}
+}
+
+
+void
+MenuWindow::Close(BMenuItem* item, bool delivered)
 {
 	if (fMenu == nullptr)
 		return;
-	BPopUpMenu* menu = fMenu;
-	if (item != nullptr) {
-		if (menu->IsRadioMode())
+	if (item != nullptr && item->Submenu() != nullptr) {
+		// Choosing a submenu's item opens it instead.
+		fClosing = false;
+		OpenSubmenu(item);
+		return;
+	}
+	if (item != nullptr && !delivered) {
+		if (item->Menu() != nullptr && item->Menu()->IsRadioMode())
 			item->SetMarked(true);
 		if (fDeliversMessage) {
 			// The target may be gone; the menu closes all the same.
 			(void)item->Invoke();
 		}
+		delivered = true;
 	}
+	if (fIsSubmenu) {
+		if (item != nullptr && fParent.IsValid()) {
+			// A choice ends the whole menu: the top window answers Go.
+			BMessage close(kMsgClose);
+			close.AddPointer("item", item);
+			close.AddBool("delivered", delivered);
+			fParent.SendMessage(&close);
+		}
+		Abandon();
+		Quit();
+		return;
+	}
+
+	BMenu* menu = fMenu;
 	Abandon();
 	{
 		std::lock_guard<std::mutex> lock(fSession->lock);
@@ -153,13 +243,17 @@ MenuWindow::Abandon()
 {
 	if (fMenu == nullptr)
 		return;
-	BPopUpMenu* menu = fMenu;
+	// Submenus live in the items of this menu: their windows go first.
+	CloseSubmenu();
+	BMenu* menu = fMenu;
 	fMenu = nullptr;
 	fClosing = true;
 	if (menu->Window() == this)
 		RemoveChild(menu);
 	menu->fMenuWindow = nullptr;
 	menu->HighlightItem(nullptr);
+	if (fIsSubmenu)
+		return;
 	std::lock_guard<std::mutex> lock(fSession->lock);
 	fSession->window = BMessenger();
 	fSession->open = false;

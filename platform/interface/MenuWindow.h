@@ -1,5 +1,6 @@
-// The pop-up window a BPopUpMenu is shown in, and the state that the menu,
-// the caller of Go and the window's thread share while it is open.
+// The pop-up window a BPopUpMenu is shown in (and, one per level, the
+// windows of its open submenus), and the state that the menu, the caller of
+// Go and the windows' threads share while it is open.
 #pragma once
 
 #include <Messenger.h>
@@ -17,7 +18,7 @@ namespace platform {
 
 struct PopUpSession {
 	std::mutex lock;
-	BMessenger window;			// valid while the menu is shown
+	BMessenger window;			// the top window, valid while the menu is shown
 	BMenuItem* chosen = nullptr;
 	sem_id done = -1;			// released when a synchronous Go may return
 	bool open = false;
@@ -28,6 +29,7 @@ BMessenger PopUpWindowOf(const BPopUpMenu* menu);
 
 class MenuWindow : public BWindow {
 public:
+	// The top window of a pop-up menu.
 	MenuWindow(BRect screenFrame, BPopUpMenu* menu, std::shared_ptr<PopUpSession> session,
 		bool deliversMessage, bool openAnyway, bool autoDestruct);
 	~MenuWindow() override;
@@ -37,19 +39,35 @@ public:
 	bool QuitRequested() override;
 
 	// From the menu's handlers: closes the menu once the current message is
-	// done, with item chosen (null: none).
+	// done, with item chosen (null: none). In a submenu's window a choice
+	// closes every level, no choice only that one.
 	void Finish(BMenuItem* item);
 	bool OpenAnyway() const { return fOpenAnyway; }
+	bool IsSubmenuWindow() const { return fIsSubmenu; }
+	// Shows item's submenu in a window of its own beside the item.
+	void OpenSubmenu(BMenuItem* item);
+	// The window of the open submenu, if any.
+	BMessenger SubmenuWindow() const { return fChild; }
 
-	// With the window locked, from another thread that is deleting the menu:
-	// takes the menu out without a choice. The caller quits the window next.
+	// With the window locked, from another thread that is deleting the menu
+	// (or from a parent window closing): takes the menu out without a choice,
+	// and closes the submenus' windows. The caller quits the window next.
 	void Abandon();
 
 private:
-	void Close(BMenuItem* item);
+	MenuWindow(BRect screenFrame, BMenu* menu, std::shared_ptr<PopUpSession> session,
+		bool deliversMessage, BMessenger parent);
 
-	BPopUpMenu* fMenu;
+	void Close(BMenuItem* item, bool delivered);
+	void CloseSubmenu();
+
+	BMenu* fMenu;
+	BPopUpMenu* fPopUp;				// null in a submenu's window
 	std::shared_ptr<PopUpSession> fSession;
+	BMessenger fParent;
+	BMessenger fChild;
+	BMenuItem* fChildItem = nullptr;
+	bool fIsSubmenu;
 	bool fDeliversMessage;
 	bool fOpenAnyway;
 	bool fAutoDestruct;

@@ -360,3 +360,101 @@ TEST_F(PopUpMenuTest, CustomContentSizeLaysOutTheItemAndDrawContentPaintsAtThePe
 }
 
 }	// namespace
+
+
+namespace {
+
+// A pop-up whose last item opens a submenu.
+class SubmenuTest : public PopUpMenuTest {
+protected:
+	void SetUp() override
+	{
+		PopUpMenuTest::SetUp();
+		submenu = new BMenu("More");
+		submenu->AddItem(new BMenuItem("Shallow", new BMessage('shal')));
+		submenu->AddItem(new BMenuItem("Deep", new BMessage('deep')));
+		submenu->SetTargetForItems(recorder.get());
+		menu->AddItem(submenu);
+	}
+
+	// Waits for the window of the open submenu.
+	BMessenger ChildWindow()
+	{
+		BMessenger child;
+		WaitUntil([&] {
+			BMessenger top = platform::PopUpWindowOf(menu.get());
+			if (!top.LockTarget())
+				return false;
+			BLooper* looper = nullptr;
+			top.Target(&looper);
+			child = static_cast<platform::MenuWindow*>(looper)->SubmenuWindow();
+			looper->Unlock();
+			return child.IsValid();
+		});
+		return child;
+	}
+
+	BPoint SubItemPoint(int32 index)
+	{
+		BRect frame = submenu->ItemAt(index)->Frame();
+		return BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+	}
+
+	BMenu* submenu = nullptr;
+};
+
+
+TEST_F(SubmenuTest, ChoosingTheSubmenusItemOpensItAndAChoiceThereEndsEverything)
+{
+	BMenuItem* chosen = nullptr;
+	std::thread caller([&] { chosen = menu->Go(BPoint(10, 10), true, true, false); });
+	ASSERT_TRUE(WaitUntil([&] { return platform::PopUpWindowOf(menu.get()).IsValid(); }));
+	window = platform::PopUpWindowOf(menu.get());
+	Click(window, ItemPoint(4));
+	BMessenger child = ChildWindow();
+	ASSERT_TRUE(child.IsValid());
+	EXPECT_TRUE(menu->IsOpen()) << "opening a submenu is no choice";
+	Click(child, SubItemPoint(1));
+	caller.join();
+	EXPECT_EQ(chosen, submenu->ItemAt(1));
+	EXPECT_TRUE(recorder->Take('deep').has_value());
+	WaitClosed();
+	EXPECT_TRUE(WaitUntil([&] { return !child.IsValid(); }));
+	EXPECT_EQ(submenu->Window(), nullptr);
+}
+
+
+TEST_F(SubmenuTest, KeysOpenTheSubmenuAndEscapeThereClosesOnlyThatLevel)
+{
+	OpenAsync();
+	PostKey(window, "\x1e");	// up: wraps round to "More"
+	PostKey(window, "\x1d");	// right: opens it
+	BMessenger child = ChildWindow();
+	ASSERT_TRUE(child.IsValid());
+	PostKey(child, "\x1b");
+	EXPECT_TRUE(WaitUntil([&] { return !child.IsValid(); }));
+	Sync(window);
+	EXPECT_TRUE(menu->IsOpen());
+	PostKey(window, "\x1d");	// and again
+	child = ChildWindow();
+	ASSERT_TRUE(child.IsValid());
+	PostKey(child, "\x1c");		// left closes it too
+	EXPECT_TRUE(WaitUntil([&] { return !child.IsValid(); }));
+	PostKey(window, "\x1b");
+	WaitClosed();
+	recorder->Sync();
+	EXPECT_TRUE(recorder->TakeAll('deep').empty());
+}
+
+
+TEST_F(SubmenuTest, DeletingTheMenuClosesTheSubmenusWindowToo)
+{
+	OpenAsync();
+	Click(window, ItemPoint(4));
+	BMessenger child = ChildWindow();
+	ASSERT_TRUE(child.IsValid());
+	menu.reset();
+	EXPECT_FALSE(child.IsValid());
+}
+
+}	// namespace
