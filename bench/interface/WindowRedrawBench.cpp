@@ -98,12 +98,28 @@ BM_PartialRedrawOneTile(benchmark::State& state)
 BENCHMARK(BM_PartialRedrawOneTile)->Unit(benchmark::kMicrosecond);
 
 
+// The same label again and again, as a list measures its rows on each draw.
 void
-BM_StringWidth(benchmark::State& state)
+BM_StringWidthRepeated(benchmark::State& state)
 {
 	for (auto _ : state)
 		benchmark::DoNotOptimize(be_plain_font->StringWidth("A saved query name (1234)"));
 }
-BENCHMARK(BM_StringWidth);
+BENCHMARK(BM_StringWidthRepeated);
+
+
+// A new text every time: the shaping itself.
+void
+BM_StringWidthDistinct(benchmark::State& state)
+{
+	char text[64];
+	uint64 counter = 0;
+	for (auto _ : state) {
+		snprintf(text, sizeof(text), "A saved query name (%llu)",
+			static_cast<unsigned long long>(counter++));
+		benchmark::DoNotOptimize(be_plain_font->StringWidth(text));
+	}
+}
+BENCHMARK(BM_StringWidthDistinct);
 
 }	// namespace

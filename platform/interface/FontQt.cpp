@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace platform {
@@ -101,8 +102,10 @@ LoadBuiltInFonts()
 }
 
 
+namespace {
+
 QFont
-QFontFor(const BFont& font)
+MakeQFont(const BFont& font)
 {
 	int32 count;
 	const BuiltInFace* faces = BuiltInFaces(&count);
@@ -121,6 +124,21 @@ QFontFor(const BFont& font)
 	return qfont;
 }
 
+}	// namespace
+
+
+QFont
+QFontFor(const BFont& font)
+{
+	// Per thread: QFont shares its engine data, and every draw asks.
+	thread_local std::map<std::pair<uint32, int>, QFont> cache;
+	auto key = std::make_pair(font.FamilyAndStyle(), PixelSize(font.Size()));
+	auto found = cache.find(key);
+	if (found == cache.end())
+		found = cache.emplace(key, MakeQFont(font)).first;
+	return found->second;
+}
+
 
 const QFontMetricsF&
 MetricsFor(const BFont& font)
@@ -129,7 +147,7 @@ MetricsFor(const BFont& font)
 	auto key = std::make_pair(font.FamilyAndStyle(), PixelSize(font.Size()));
 	auto found = cache.find(key);
 	if (found == cache.end()) {
-		found = cache.emplace(key, std::make_unique<QFontMetricsF>(QFontFor(font))).first;
+		found = cache.emplace(key, std::make_unique<QFontMetricsF>(MakeQFont(font))).first;
 	}
 	return *found->second;
 }
@@ -343,8 +361,36 @@ BFont::StringWidth(const char* string, int32 length) const
 			chars += (uint8(string[i]) & 0xc0) != 0x80;
 		return float(chars) * fSize * 0.6f;
 	}
-	return float(platform::MetricsFor(*this).horizontalAdvance(
+	// Shaping costs microseconds and lists measure the same labels on every
+	// draw: remember recent widths per thread, forgetting all now and then.
+	struct Key {
+		uint32 face;
+		int pixels;
+		std::string text;
+		bool operator==(const Key& other) const
+		{
+			return face == other.face && pixels == other.pixels && text == other.text;
+		}
+	};
+	struct KeyHash {
+		size_t operator()(const Key& key) const
+		{
+			return std::hash<std::string>()(key.text) ^ (size_t(key.face) << 20)
+				^ size_t(key.pixels);
+		}
+	};
+	constexpr size_t kRememberedWidths = 4096;
+	thread_local std::unordered_map<Key, float, KeyHash> widths;
+	Key key{fFamilyStyle, platform::PixelSize(fSize), std::string(string, size)};
+	auto found = widths.find(key);
+	if (found != widths.end())
+		return found->second;
+	float width = float(platform::MetricsFor(*this).horizontalAdvance(
 		QString::fromUtf8(string, qsizetype(size))));
+	if (widths.size() >= kRememberedWidths)
+		widths.clear();
+	widths.emplace(std::move(key), width);
+	return width;
 }
 
 
