@@ -112,11 +112,16 @@ public:
 
 	static FolderMap& Default();
 
+	// Ignored unless the path holds that folder right now, so a path found
+	// before a move cannot undo the Moved() that followed it.
 	void Remember(dev_t device, ino_t node, std::string hostPath);
 	void Forget(dev_t device, ino_t node);
 	// The folder now lives at newHostPath; folders remembered below its old
 	// path move with it.
 	void Moved(dev_t device, ino_t node, std::string newHostPath);
+	// A volume's root is always found. A remembered path that no longer
+	// holds the folder is kept (a Moved() may still be on its way) but not
+	// returned.
 	[[nodiscard]] status_t Lookup(dev_t device, ino_t node, std::string* hostPath);
 	// Called without the map's lock held; it may call Remember.
 	void SetResolver(Resolver resolver);
