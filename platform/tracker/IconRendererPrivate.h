@@ -18,7 +18,9 @@ namespace platform {
 class IconRenderer {
 public:
 	// SVG (or gzip-compressed SVG) bytes; anything that does not start like
-	// either is refused before the SVG parser sees it.
+	// either is refused before the SVG parser sees it. Without a
+	// QGuiApplication there are no fonts, and SVG that may hold text is
+	// refused too (Qt would abort the process).
 	static QImage RenderSvg(const void* data, size_t length, uint32 size);
 	// A theme file, .svg or any image format Qt reads.
 	static QImage LoadFile(const std::string& hostPath, uint32 size);

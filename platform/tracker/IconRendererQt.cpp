@@ -3,6 +3,9 @@
 #include "IconRendererPrivate.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
@@ -52,6 +55,71 @@ Render(QSvgRenderer& renderer, uint32 size)
 }
 
 
+// Text in an SVG needs the font database, which exists only with a
+// QGuiApplication; without one Qt aborts the process. So without one, SVG
+// that may hold text (text elements under any prefix, SVG fonts, entities
+// that could expand to either, compressed data that cannot be looked into)
+// is refused rather than drawn.
+bool
+FontsAvailable()
+{
+	return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+
+bool
+IsNameChar(char c)
+{
+	return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+		|| c == '_' || c == '-' || c == '.';
+}
+
+
+bool
+MayNeedFonts(const QByteArray& svg)
+{
+	if (svg.size() >= 2 && uchar(svg[0]) == 0x1f && uchar(svg[1]) == 0x8b)
+		return true;
+	if (svg.contains("<!ENTITY"))
+		return true;
+	static const char* const kTextElements[] = {"text", "textArea", "tspan", "font",
+		"font-face"};
+	const char* data = svg.constData();
+	qsizetype length = svg.size();
+	for (qsizetype i = 0; i < length; i++) {
+		if (data[i] != '<')
+			continue;
+		qsizetype start = i + 1;
+		while (start < length && (data[start] == ' ' || data[start] == '\t'
+				|| data[start] == '\n' || data[start] == '\r'))
+			start++;
+		qsizetype end = start;
+		while (end < length && (IsNameChar(data[end]) || data[end] == ':'))
+			end++;
+		// The local name, after any namespace prefix.
+		qsizetype local = end;
+		while (local > start && data[local - 1] != ':')
+			local--;
+		QByteArray name(data + local, end - local);
+		for (const char* element : kTextElements) {
+			if (name == element)
+				return true;
+		}
+	}
+	return false;
+}
+
+
+QImage
+RenderSvgData(const QByteArray& svg, uint32 size)
+{
+	if (!FontsAvailable() && MayNeedFonts(svg))
+		return QImage();
+	QSvgRenderer renderer(svg);
+	return Render(renderer, size);
+}
+
+
 bool
 LooksLikeSvg(const unsigned char* bytes, size_t length)
 {
@@ -77,8 +145,8 @@ IconRenderer::RenderSvg(const void* data, size_t length, uint32 size)
 	const unsigned char* bytes = static_cast<const unsigned char*>(data);
 	if (!LooksLikeSvg(bytes, length))
 		return QImage();
-	QSvgRenderer renderer(QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(length)));
-	return Render(renderer, size);
+	return RenderSvgData(QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(length)),
+		size);
 }
 
 
@@ -89,8 +157,10 @@ IconRenderer::LoadFile(const std::string& hostPath, uint32 size)
 		return QImage();
 	QString path = QString::fromStdString(hostPath);
 	if (path.endsWith(QLatin1String(".svg")) || path.endsWith(QLatin1String(".svgz"))) {
-		QSvgRenderer renderer(path);
-		return Render(renderer, size);
+		QFile file(path);
+		if (!file.open(QIODevice::ReadOnly))
+			return QImage();
+		return RenderSvgData(file.readAll(), size);
 	}
 
 	QImage picture(path);

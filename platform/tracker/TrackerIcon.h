@@ -12,7 +12,9 @@
 // deletes it. It is valid until the calling thread calls GetTrackerIcon
 // again. nullptr only for a size of 0 or above kMaxTrackerIconSize (or when
 // memory runs out). Any thread may call it, also several at once: it draws
-// with QImage alone, never with the GUI thread's classes.
+// with QImage alone, never with the GUI thread's classes. (Icons holding
+// text draw only once the display server's QGuiApplication exists; before,
+// they fall back to the type's icon.)
 #pragma once
 
 #include <SupportDefs.h>

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -191,6 +193,25 @@ TEST_F(TrackerIconTest, UnusableSvgDataFallsBackToTheTypeIcon)
 	EXPECT_EQ(IconOf(MakeFile("raw", "\x1b\x1b\x1b\x1b", "text/plain")), text);
 	EXPECT_EQ(IconOf(MakeFile("broken", "<svg xmlns='http://www.w3.org/2000/svg'", "text/plain")),
 		text);
+}
+
+
+TEST_F(TrackerIconTest, SvgWithTextDoesNotAbortWithoutAGuiApplication)
+{
+	// Qt aborts on text without a QGuiApplication, which this program lacks:
+	// such icons must fall back, however the text is spelled.
+	ASSERT_EQ(QCoreApplication::instance(), nullptr);
+	Pixels text = ThemePixels(platform::IconTheme::NamesForType("text/plain"), 16);
+	for (const char* svg : {
+			"<svg xmlns='http://www.w3.org/2000/svg'><text y='9'>Hi</text></svg>",
+			"<s:svg xmlns:s='http://www.w3.org/2000/svg'><s:text y='9'>Hi</s:text></s:svg>",
+			"<svg xmlns='http://www.w3.org/2000/svg'>< textArea>Hi</textArea></svg>",
+			"<!DOCTYPE svg [<!ENTITY t \"&#60;text>Hi&#60;/text>\">]>"
+				"<svg xmlns='http://www.w3.org/2000/svg'>&t;</svg>"}) {
+		EXPECT_EQ(IconOf(MakeFile("with-text", svg, "text/plain")), text) << svg;
+	}
+	// Shapes alone still draw.
+	EXPECT_NE(IconOf(MakeFile("shapes", kHalfRedSvg, "text/plain")), text);
 }
 
 
