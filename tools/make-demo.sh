@@ -302,7 +302,7 @@ collapse "$QUERIES/Mail/Archive" 1
 collapse "$QUERIES/Mail" 0
 
 query "$QUERIES/Music/Opening tracks" 'Audio:Track == 1' "MP3 audio"
-query "$QUERIES/Music/Fifties" 'Audio:Year >= 1950 && Audio:Year < 1960' "MP3 audio"
+query "$QUERIES/Music/Before 1970" 'Audio:Year < 1970' "MP3 audio"
 query "$QUERIES/Music/Singers/Nina and Ella" \
 	'Audio:Artist == "Nina Simone" || Audio:Artist == "Ella Fitzgerald"' "MP3 audio"
 query "$QUERIES/Music/Singers/Billie" 'Audio:Artist == "Billie*"' "MP3 audio"

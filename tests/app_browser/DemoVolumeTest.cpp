@@ -3,7 +3,12 @@
 #include "BrowserRun.h"
 #include "BrowserTestSupport.h"
 
+#include <Entry.h>
 #include <Node.h>
+#include <Query.h>
+#include <QueryColumnListView.h>
+#include <Volume.h>
+#include <VolumeRoster.h>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +135,32 @@ TEST(DemoVolume, OpensWithItsGroupsQueriesAndStoredCollapseFlags)
 	EXPECT_EQ(StoredFlag(std::string(kQueries) + "/Music/Singers"), "CSTR 1");
 	EXPECT_EQ(StoredFlag(std::string(kQueries) + "/People"), "CSTR 1");
 	EXPECT_EQ(StoredFlag(kQueries), "missing");
+
+	// Every saved query of the demo parses and finds something to show.
+	BVolume bootVolume;
+	ASSERT_EQ(BVolumeRoster().GetBootVolume(&bootVolume), B_OK);
+	int queriesSeen = 0;
+	for (const auto& entry : fs::recursive_directory_iterator(queries)) {
+		if (!entry.is_regular_file())
+			continue;
+		std::string path = std::string(kQueries)
+			+ entry.path().string().substr(queries.size());
+		entry_ref ref;
+		ASSERT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK);
+		char* predicate = nullptr;
+		int32 length = -1;
+		ASSERT_EQ(QueryColumnListView::ExtractPredicate(&ref, &predicate, &length), B_OK)
+			<< path;
+		BQuery query;
+		query.SetVolume(&bootVolume);
+		EXPECT_EQ(query.SetPredicate(predicate), B_OK) << path << ": " << predicate;
+		free(predicate);
+		EXPECT_EQ(query.Fetch(), B_OK) << path;
+		entry_ref match;
+		EXPECT_EQ(query.GetNextRef(&match), B_OK) << path << " finds nothing";
+		queriesSeen++;
+	}
+	EXPECT_GT(queriesSeen, 0);
 }
 
 }	// namespace
