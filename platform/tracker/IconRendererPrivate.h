@@ -18,11 +18,12 @@ namespace platform {
 class IconRenderer {
 public:
 	// SVG (or gzip-compressed SVG) bytes; anything that does not start like
-	// either is refused before the SVG parser sees it. Without a
-	// QGuiApplication there are no fonts, and SVG that may hold text is
-	// refused too (Qt would abort the process).
+	// either is refused before the SVG parser sees it, and so is data that
+	// is compressed or names other files, or (without a QGuiApplication, so
+	// without fonts) may hold text: see SvgContentPrivate.h.
 	static QImage RenderSvg(const void* data, size_t length, uint32 size);
-	// A theme file, .svg or any image format Qt reads.
+	// A theme file, .svg or any image format Qt reads (trusted, but SVG
+	// text still needs the fonts).
 	static QImage LoadFile(const std::string& hostPath, uint32 size);
 	// A sheet of paper with a folded corner, for entries with no other icon.
 	static QImage GenericIcon(uint32 size);

@@ -2,10 +2,10 @@
 
 #include "IconRendererPrivate.h"
 
+#include "SvgContentPrivate.h"
+
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QFile>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
@@ -54,86 +54,6 @@ Render(QSvgRenderer& renderer, uint32 size)
 	return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-
-// Text in an SVG needs the font database, which exists only with a
-// QGuiApplication; without one Qt aborts the process. So without one, SVG
-// that may hold text (text elements under any prefix, SVG fonts, entities
-// that could expand to either, compressed data that cannot be looked into)
-// is refused rather than drawn.
-bool
-FontsAvailable()
-{
-	return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-}
-
-
-bool
-IsNameChar(char c)
-{
-	return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-		|| c == '_' || c == '-' || c == '.';
-}
-
-
-bool
-MayNeedFonts(const QByteArray& svg)
-{
-	if (svg.size() >= 2 && uchar(svg[0]) == 0x1f && uchar(svg[1]) == 0x8b)
-		return true;
-	if (svg.contains("<!ENTITY"))
-		return true;
-	static const char* const kTextElements[] = {"text", "textArea", "tspan", "font",
-		"font-face"};
-	const char* data = svg.constData();
-	qsizetype length = svg.size();
-	for (qsizetype i = 0; i < length; i++) {
-		if (data[i] != '<')
-			continue;
-		qsizetype start = i + 1;
-		while (start < length && (data[start] == ' ' || data[start] == '\t'
-				|| data[start] == '\n' || data[start] == '\r'))
-			start++;
-		qsizetype end = start;
-		while (end < length && (IsNameChar(data[end]) || data[end] == ':'))
-			end++;
-		// The local name, after any namespace prefix.
-		qsizetype local = end;
-		while (local > start && data[local - 1] != ':')
-			local--;
-		QByteArray name(data + local, end - local);
-		for (const char* element : kTextElements) {
-			if (name == element)
-				return true;
-		}
-	}
-	return false;
-}
-
-
-QImage
-RenderSvgData(const QByteArray& svg, uint32 size)
-{
-	if (!FontsAvailable() && MayNeedFonts(svg))
-		return QImage();
-	QSvgRenderer renderer(svg);
-	return Render(renderer, size);
-}
-
-
-bool
-LooksLikeSvg(const unsigned char* bytes, size_t length)
-{
-	if (length >= 2 && bytes[0] == 0x1f && bytes[1] == 0x8b)
-		return true;
-	size_t i = 0;
-	if (length >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
-		i = 3;
-	while (i < length && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\n'
-			|| bytes[i] == '\r'))
-		i++;
-	return i < length && bytes[i] == '<';
-}
-
 }	// namespace
 
 
@@ -143,10 +63,17 @@ IconRenderer::RenderSvg(const void* data, size_t length, uint32 size)
 	if (size == 0 || data == nullptr || length == 0 || length > size_t(INT32_MAX))
 		return QImage();
 	const unsigned char* bytes = static_cast<const unsigned char*>(data);
-	if (!LooksLikeSvg(bytes, length))
+	if (!SvgContent::LooksLikeSvg(bytes, length))
 		return QImage();
-	return RenderSvgData(QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(length)),
-		size);
+	QByteArray svg(reinterpret_cast<const char*>(bytes), qsizetype(length));
+	// An entry's own icon data is anyone's to write: it may name no other
+	// file, and is read uncompressed so that it can be checked.
+	SvgContent content(svg);
+	if (content.IsCompressed() || content.MayReadFiles()
+			|| (content.MayNeedFonts() && !SvgContent::FontsAvailable()))
+		return QImage();
+	QSvgRenderer renderer(svg);
+	return Render(renderer, size);
 }
 
 
@@ -160,7 +87,11 @@ IconRenderer::LoadFile(const std::string& hostPath, uint32 size)
 		QFile file(path);
 		if (!file.open(QIODevice::ReadOnly))
 			return QImage();
-		return RenderSvgData(file.readAll(), size);
+		QByteArray svg = file.readAll();
+		if (SvgContent(svg).MayNeedFonts() && !SvgContent::FontsAvailable())
+			return QImage();
+		QSvgRenderer renderer(svg);
+		return Render(renderer, size);
 	}
 
 	QImage picture(path);

@@ -215,6 +215,20 @@ TEST_F(TrackerIconTest, SvgWithTextDoesNotAbortWithoutAGuiApplication)
 }
 
 
+TEST_F(TrackerIconTest, SvgNamingOtherFilesIsNotDrawn)
+{
+	// Drawing would read the FIFO and wait for a writer for ever.
+	std::string fifo = platform::HostPath("/boot/home/icons/pipe");
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' "
+		"xmlns:xlink='http://www.w3.org/1999/xlink' viewBox='0 0 16 16'>"
+		"<rect width='16' height='16' fill='red'/>"
+		"<image width='16' height='16' xlink:href='" + fifo + "'/></svg>";
+	Pixels text = ThemePixels(platform::IconTheme::NamesForType("text/plain"), 16);
+	EXPECT_EQ(IconOf(MakeFile("refers", svg.c_str(), "text/plain")), text);
+}
+
+
 TEST_F(TrackerIconTest, LinkShowsItsTargetsIcon)
 {
 	std::string drawn = MakeFile("drawn", kHalfRedSvg);
