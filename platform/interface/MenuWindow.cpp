@@ -6,6 +6,7 @@
 #include <Message.h>
 #include <MessageGeometry.h>
 #include <PopUpMenu.h>
+#include <Screen.h>
 #include <WindowPrivate.h>
 
 #include <cstring>
@@ -22,6 +23,22 @@ constexpr uint32 kWindowFlags = B_NOT_MOVABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE
 	| B_NOT_RESIZABLE | B_NOT_MINIMIZABLE;
 
 }	// namespace
+
+
+BRect
+KeepOnScreen(BRect frame)
+{
+	BRect screen = BScreen().Frame();
+	if (frame.right > screen.right)
+		frame.OffsetBy(screen.right - frame.right, 0);
+	if (frame.bottom > screen.bottom)
+		frame.OffsetBy(0, screen.bottom - frame.bottom);
+	if (frame.left < screen.left)
+		frame.OffsetBy(screen.left - frame.left, 0);
+	if (frame.top < screen.top)
+		frame.OffsetBy(0, screen.top - frame.top);
+	return frame;
+}
 
 
 MenuWindow::MenuWindow(BRect screenFrame, BPopUpMenu* menu,
@@ -162,8 +179,14 @@ MenuWindow::OpenSubmenu(BMenuItem* item)
 	submenu->GetPreferredSize(&width, &height);
 	submenu->ResizeTo(width, height);
 	BPoint where = fMenu->ConvertToScreen(BPoint(item->Frame().right + 1, item->Frame().top));
-	auto* child = new MenuWindow(BRect(where.x, where.y, where.x + width, where.y + height),
-		submenu, fSession, fDeliversMessage, BMessenger(this));
+	BRect frame(where.x, where.y, where.x + width, where.y + height);
+	if (frame != KeepOnScreen(frame)) {
+		// No room on the right: the submenu opens to the left instead.
+		BPoint left = fMenu->ConvertToScreen(BPoint(0, item->Frame().top));
+		frame.OffsetTo(left.x - width - 1, frame.top);
+		frame = KeepOnScreen(frame);
+	}
+	auto* child = new MenuWindow(frame, submenu, fSession, fDeliversMessage, BMessenger(this));
 	fChild = BMessenger(child);
 	fChildItem = item;
 	child->Show();

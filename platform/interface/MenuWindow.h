@@ -27,6 +27,9 @@ struct PopUpSession {
 // The window a pop-up menu is shown in now; invalid when it is closed.
 BMessenger PopUpWindowOf(const BPopUpMenu* menu);
 
+// frame (screen coordinates) moved as little as it takes to lie on screen.
+BRect KeepOnScreen(BRect frame);
+
 class MenuWindow : public BWindow {
 public:
 	// The top window of a pop-up menu.

@@ -84,7 +84,8 @@ BPopUpMenu::Go(BPoint screenWhere, bool deliversMessage, bool openAnyway, BRect,
 	}
 	float width, height;
 	GetPreferredSize(&width, &height);
-	BRect frame(screenWhere.x, screenWhere.y, screenWhere.x + width, screenWhere.y + height);
+	BRect frame = platform::KeepOnScreen(
+		BRect(screenWhere.x, screenWhere.y, screenWhere.x + width, screenWhere.y + height));
 
 	auto session = std::make_shared<PopUpSession>();
 	if (!async) {

@@ -6,6 +6,7 @@
 #include <MenuWindow.h>
 #include <PopUpMenu.h>
 #include <MenuItem.h>
+#include <Screen.h>
 #include <SeparatorItem.h>
 
 #include <atomic>
@@ -455,6 +456,28 @@ TEST_F(SubmenuTest, DeletingTheMenuClosesTheSubmenusWindowToo)
 	ASSERT_TRUE(child.IsValid());
 	menu.reset();
 	EXPECT_FALSE(child.IsValid());
+}
+
+}	// namespace
+
+
+namespace {
+
+TEST_F(PopUpMenuTest, AMenuOpenedNearTheScreensEdgeStaysOnScreen)
+{
+	BRect screen = BScreen().Frame();
+	menu->Go(screen.RightBottom() - BPoint(5, 5), true, true, true);
+	window = platform::PopUpWindowOf(menu.get());
+	ASSERT_TRUE(window.LockTarget());
+	BLooper* looper = nullptr;
+	window.Target(&looper);
+	BRect frame = static_cast<BWindow*>(looper)->Frame();
+	looper->Unlock();
+	EXPECT_TRUE(screen.Contains(frame)) << frame;
+	EXPECT_EQ(frame.right, screen.right);
+	EXPECT_EQ(frame.bottom, screen.bottom);
+	PostKey(window, "\x1b");
+	WaitClosed();
 }
 
 }	// namespace
