@@ -143,4 +143,27 @@ TEST_P(Connection, ShownWindowIsCreatedByIdPresentedAndDestroyedOnQuit)
 		"title Renamed", "hide " + std::to_string(id), "destroy " + std::to_string(id)}));
 }
 
+TEST_P(Connection, WindowHidingNestsAndOnlyTheOutermostChangeReachesTheServer)
+{
+	auto* window = new BWindow(BRect(0, 0, 99, 99), "nest", B_TITLED_WINDOW, 0);
+	int64 id = platform::WindowId(window);
+	std::string show = "show " + std::to_string(id);
+	std::string hide = "hide " + std::to_string(id);
+	EXPECT_TRUE(window->IsHidden());	// windows start hidden
+	window->Show();
+	EXPECT_FALSE(window->IsHidden());
+	window->Hide();
+	window->Hide();
+	window->Show();
+	EXPECT_TRUE(window->IsHidden());	// one Show short
+	window->Show();
+	EXPECT_FALSE(window->IsHidden());
+	std::vector<std::string> events = fDisplay->Events();
+	ASSERT_FALSE(events.empty());
+	events.erase(events.begin());	// the creation
+	EXPECT_EQ(events, (std::vector<std::string>{show, hide, show}));
+	ASSERT_TRUE(window->Lock());
+	window->Quit();
+}
+
 INSTANTIATE_TEST_SUITE_P(PixelRatios, Connection, testing::Values(1.0f, 2.0f, 1.5f));

@@ -241,3 +241,18 @@ TEST(ViewTree, MovingAndResizingKeepBoundsAtTheScrollOrigin)
 	view.ResizeTo(-50, -50);	// never inverted beyond an empty rect
 	EXPECT_GE(view.Frame().right, view.Frame().left - 1);
 }
+
+TEST(ViewTree, SizeLimitsBoundWindowResizes)
+{
+	test::WindowPtr window = test::MakeWindow(BRect(0, 0, 199, 99));
+	window->SetSizeLimits(100, 300, 50, 150);
+	window->ResizeTo(1000, 10);
+	EXPECT_EQ(window->Bounds(), BRect(0, 0, 300, 50));
+	// Limits that exclude the current size resize the window at once.
+	window->SetSizeLimits(10, 120, 10, 40);
+	EXPECT_EQ(window->Bounds(), BRect(0, 0, 120, 40));
+	float minWidth, maxWidth, minHeight, maxHeight;
+	window->GetSizeLimits(&minWidth, &maxWidth, &minHeight, &maxHeight);
+	EXPECT_EQ(maxWidth, 120);
+	EXPECT_EQ(minHeight, 10);
+}
