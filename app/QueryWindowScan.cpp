@@ -7,6 +7,7 @@
 
 #include <Directory.h>
 #include <Entry.h>
+#include <Errors.h>
 #include <Message.h>
 #include <Messenger.h>
 #include <Node.h>

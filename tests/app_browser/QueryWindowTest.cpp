@@ -5,6 +5,8 @@
 #include "BrowserRun.h"
 #include "BrowserTestSupport.h"
 
+#include <Directory.h>
+#include <Errors.h>
 #include <Node.h>
 #include <NodeMonitor.h>
 #include <NodeUtilities.h>
@@ -138,7 +140,11 @@ TEST_F(BrowserWindow, RootThatCannotBeOpenedAsAFolderShowsOnlyTheRootWithoutAler
 		});
 		EXPECT_TRUE(run.alerts.empty()) << each.what;
 		EXPECT_EQ(tree, "Queries\n") << each.what;
-		EXPECT_NE(run.output.find("CreateGroups"), std::string::npos) << each.what;
+		// The diagnostic gives the platform's text for what went wrong.
+		const status_t status = BDirectory(kQueries).InitCheck();
+		EXPECT_NE(status, B_OK);
+		EXPECT_NE(run.output.find(std::string("CreateGroups: could not open the folder: ")
+			+ platform_strerror(status)), std::string::npos) << each.what << ": " << run.output;
 		// Nothing was made in place of what was there.
 		struct stat st;
 		EXPECT_EQ(lstat(HostQ().c_str(), &st), 0);
