@@ -173,6 +173,13 @@ QueryWindow::AddQueryEntry(const BEntry& entry, const BPath& path, BListItem* pa
 	fMainView->AddChild(view);
 	view->Hide();
 
-	if (fQueryList->AddUnder(item, parent))
+	if (fQueryList->AddUnder(item, parent)) {
 		owned.release();	// the tree's now
+		return;
+	}
+	// No place in the tree: the view must not outlive the item its count
+	// reports point to.
+	fViewMap.erase(BString(path.Path()));
+	fMainView->RemoveChild(view);
+	delete view;
 }
