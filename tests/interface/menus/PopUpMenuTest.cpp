@@ -3,12 +3,15 @@
 // lifetime of menus that close or are deleted while open.
 #include "ListsTestSupport.h"
 
+#include <Bitmap.h>
+#include <Font.h>
 #include <MenuWindow.h>
 #include <PopUpMenu.h>
 #include <MenuItem.h>
 #include <Screen.h>
 #include <SeparatorItem.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -476,6 +479,84 @@ TEST_F(PopUpMenuTest, AMenuOpenedNearTheScreensEdgeStaysOnScreen)
 	EXPECT_TRUE(screen.Contains(frame)) << frame;
 	EXPECT_EQ(frame.right, screen.right);
 	EXPECT_EQ(frame.bottom, screen.bottom);
+	PostKey(window, "\x1b");
+	WaitClosed();
+}
+
+}	// namespace
+
+
+namespace {
+
+// Measures and draws as the system's icon menu item does: an icon at the
+// pen's x two rows below the frame's top, the label after it on a baseline
+// at the pen's y plus the ascent plus two.
+class IconLabelItem : public BMenuItem {
+public:
+	IconLabelItem(const char* label)
+		:
+		BMenuItem(label, new BMessage(kAction)),
+		fIcon(BRect(0, 0, 15, 15), B_RGBA32)
+	{
+		auto* bits = static_cast<uint8*>(fIcon.Bits());
+		for (int32 i = 0; i < fIcon.BitsLength(); i += 4) {
+			bits[i] = 0;			// blue
+			bits[i + 1] = 0;		// green
+			bits[i + 2] = 255;		// red
+			bits[i + 3] = 255;
+		}
+		be_plain_font->GetHeight(&fHeight);
+	}
+
+	void GetContentSize(float* width, float* height) override
+	{
+		float line = fHeight.ascent + fHeight.descent + fHeight.leading;
+		*width = 15 + be_plain_font->StringWidth(Label()) + 5 + 16 + 2;
+		*height = std::max(15.0f, line) + 2;
+	}
+
+	void DrawContent() override
+	{
+		BMenu* menu = Menu();
+		BRect frame = Frame();
+		BPoint pen = menu->PenLocation();
+		menu->SetDrawingMode(B_OP_ALPHA);
+		frame.OffsetBy(0, 2);
+		frame.left = pen.x;
+		menu->DrawBitmap(&fIcon, BRect(frame.left, frame.top, frame.left + 15,
+			frame.top + 15));
+		menu->MovePenTo(pen.x + 15 + 2, pen.y + fHeight.ascent + 2);
+		menu->SetDrawingMode(B_OP_OVER);
+		menu->DrawString(Label());
+	}
+
+private:
+	BBitmap fIcon;
+	font_height fHeight;
+};
+
+
+TEST_F(PopUpMenuTest, AnIconItemDrawsItsIconAndLabelAtThePen)
+{
+	auto* item = new IconLabelItem("MMMM");
+	menu->AddItem(item, 0);
+	OpenAsync();
+	BLooper* looper = nullptr;
+	window.Target(&looper);
+	QImage image = platform::WindowBuffer(static_cast<BWindow*>(looper));
+	ASSERT_FALSE(image.isNull());
+	BPoint content = item->ContentLocation();
+	EXPECT_EQ(PixelAt(image, content.x, content.y + 2), make_color(255, 0, 0));
+	EXPECT_EQ(PixelAt(image, content.x + 15, content.y + 17), make_color(255, 0, 0));
+	EXPECT_NE(PixelAt(image, content.x + 16, content.y + 10), make_color(255, 0, 0));
+	int dark = 0;
+	for (float x = content.x + 17; x < content.x + 60; x++) {
+		for (float y = content.y + 2; y < content.y + 18; y++) {
+			if (PixelAt(image, x, y).red < 100)
+				dark++;
+		}
+	}
+	EXPECT_GT(dark, 20) << "the label follows the icon";
 	PostKey(window, "\x1b");
 	WaitClosed();
 }
