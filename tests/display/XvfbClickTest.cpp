@@ -53,7 +53,7 @@ FindProgram(const char* name)
 class Child {
 public:
 	Child(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-		int outputFd = -1)
+		int outputFd = -1, int errorFd = -1)
 	{
 		std::vector<char*> argv;
 		for (const std::string& argument : arguments)
@@ -67,7 +67,10 @@ public:
 		posix_spawn_file_actions_init(&actions);
 		if (outputFd >= 0)
 			posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
-		posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+		if (errorFd >= 0)
+			posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
+		else
+			posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 		if (posix_spawn(&fPid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
 			fPid = -1;
 		posix_spawn_file_actions_destroy(&actions);
@@ -165,6 +168,26 @@ EnvironmentFor(const std::string& display)
 }
 
 }	// namespace
+
+TEST(NoDisplay, ApplicationSaysWhyAndExitsNonZeroInsteadOfAborting)
+{
+	std::vector<std::string> environment = EnvironmentFor(":1");
+	environment.pop_back();		// no DISPLAY at all
+	int fds[2];
+	ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+	Child demo({HOLLISK_CLICK_DEMO}, environment, -1, fds[1]);
+	close(fds[1]);
+	ASSERT_TRUE(demo.Started());
+	std::string error;
+	char buffer[512];
+	ssize_t got;
+	while ((got = read(fds[0], buffer, sizeof(buffer))) > 0)
+		error.append(buffer, size_t(got));
+	close(fds[0]);
+	EXPECT_EQ(demo.Wait(20000000), 1);
+	EXPECT_NE(error.find("needs a graphical display"), std::string::npos) << error;
+	EXPECT_NE(error.find("QT_QPA_PLATFORM=offscreen"), std::string::npos) << error;
+}
 
 TEST(XvfbEndToEnd, ClickThroughTheXServerTurnsTheViewRedOnScreen)
 {
