@@ -32,7 +32,7 @@ constexpr uint32 kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVE
 constexpr int kMovePairMilliseconds = 5;
 
 struct Event {
-	enum class Kind : uint8 { kRefresh, kMovedFrom, kMovedTo, kWatchGone };
+	enum class Kind : uint8 { kRefresh, kDeleted, kMovedFrom, kMovedTo, kWatchGone };
 
 	Kind kind;
 	int watch;
@@ -186,7 +186,9 @@ IndexService::HandleEvents(std::string& pending, std::unique_lock<std::mutex>& l
 					continue;	// about the folder itself: its parent reports it
 				Event event{Event::Kind::kRefresh, header.wd, header.cookie,
 					std::string(name, strnlen(name, header.len))};
-				if ((header.mask & IN_MOVED_FROM) != 0) {
+				if ((header.mask & IN_DELETE) != 0) {
+					event.kind = Event::Kind::kDeleted;
+				} else if ((header.mask & IN_MOVED_FROM) != 0) {
 					event.kind = Event::Kind::kMovedFrom;
 					openMoves[header.cookie] = events.size();
 				} else if ((header.mask & IN_MOVED_TO) != 0) {
@@ -218,7 +220,8 @@ IndexService::HandleEvents(std::string& pending, std::unique_lock<std::mutex>& l
 	std::map<dev_t, IndexChanges> changes;
 	std::set<std::pair<dev_t, uint32>> touchedFolders;
 	// Re-reading an entry reads its state now (attributes included), so one
-	// read per name serves every event for it up to the next rename.
+	// read per name serves every event for it up to the next rename or
+	// deletion.
 	std::set<std::pair<int, std::string>> refreshed;
 
 	const auto resolve = [&](int watch, VolumeIndex** index, uint32* folder) {
@@ -238,7 +241,14 @@ IndexService::HandleEvents(std::string& pending, std::unique_lock<std::mutex>& l
 		return *folder != EntryTable::kNone;
 	};
 
-	for (Event& event : events) {
+	const auto refresh = [&](VolumeIndex* index, uint32 folder, const std::string& leaf) {
+		const dev_t device = index->Device();
+		if (!index->Refresh(folder, leaf, true, changes[device]))
+			fRetries.push_back(Retry{device, index->Entries().At(folder).facts.inode, leaf, 0});
+	};
+
+	for (size_t position = 0; position < events.size(); position++) {
+		Event& event = events[position];
 		VolumeIndex* index;
 		uint32 folder;
 		if (event.kind == Event::Kind::kWatchGone) {
@@ -257,15 +267,13 @@ IndexService::HandleEvents(std::string& pending, std::unique_lock<std::mutex>& l
 			continue;
 		const dev_t device = index->Device();
 		switch (event.kind) {
-			case Event::Kind::kRefresh:
+			case Event::Kind::kRefresh: {
 				if (!refreshed.emplace(event.watch, event.name).second)
 					break;
-				if (!index->Refresh(folder, event.name, true, changes[device])) {
-					fRetries.push_back(Retry{device, index->Entries().At(folder).facts.inode,
-						event.name, 0});
-				}
+				refresh(index, folder, event.name);
 				touchedFolders.emplace(device, folder);
 				break;
+			}
 			case Event::Kind::kMovedFrom:
 				refreshed.clear();
 				moves[event.cookie] = Source{device, folder, event.name};
@@ -273,12 +281,20 @@ IndexService::HandleEvents(std::string& pending, std::unique_lock<std::mutex>& l
 				break;
 			case Event::Kind::kWatchGone:
 				break;
+			case Event::Kind::kDeleted:
+				// The one event that proves a name gone; a name missing at
+				// any other event has been renamed or deleted, and the
+				// event saying which is still to come.
+				refreshed.erase({event.watch, event.name});
+				index->Forget(folder, event.name, changes[device]);
+				touchedFolders.emplace(device, folder);
+				break;
 			case Event::Kind::kMovedTo: {
 				refreshed.clear();
 				touchedFolders.emplace(device, folder);
 				auto source = moves.find(event.cookie);
 				if (source == moves.end()) {
-					index->Refresh(folder, event.name, true, changes[device]);
+					refresh(index, folder, event.name);
 					break;
 				}
 				if (source->second.device == device) {
@@ -290,7 +306,7 @@ IndexService::HandleEvents(std::string& pending, std::unique_lock<std::mutex>& l
 						from->second->Forget(source->second.folder, source->second.leaf,
 							changes[source->second.device]);
 					}
-					index->Refresh(folder, event.name, true, changes[device]);
+					refresh(index, folder, event.name);
 				}
 				moves.erase(source);
 				break;

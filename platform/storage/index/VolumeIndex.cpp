@@ -173,10 +173,10 @@ VolumeIndex::Refresh(uint32 folder, std::string_view leaf, bool readAttributes,
 	EntryRecord record;
 	const status_t status = EntryReader::Read(path, readAttributes, &record);
 	uint32 existing = fEntries.FindChild(folder, leaf);
+	if (status == B_ENTRY_NOT_FOUND || status == B_NOT_A_DIRECTORY)
+		return FolderIsWhereKnown(folder);
 	if (status != B_OK || record.hostDevice != fHostDevice) {
-		if (status != B_OK && !FolderIsWhereKnown(folder))
-			return false;
-		// Gone, unreadable, or a mount of another device: not ours.
+		// Unreadable, or a mount of another device: not ours.
 		if (existing != EntryTable::kNone)
 			RemoveTree(existing, changes);
 		return true;
@@ -281,12 +281,20 @@ VolumeIndex::Move(uint32 fromFolder, std::string_view fromLeaf, uint32 toFolder,
 
 	// The entry may have changed on its way. When it is not at its new name
 	// any more, it moved again or went: the events that follow say which.
+	// Changes found now are reported before the move: those made after it
+	// still have their own events to come, so these most likely came first.
 	EntryRecord record;
 	const std::string path = HostPath(slot);
-	if (EntryReader::Read(path, false, &record) == B_OK
+	if (EntryReader::Read(path, true, &record) == B_OK
 		&& record.facts.inode == change.node) {
-		change.statChanged = FactsDiffer(fEntries.At(slot).facts, record.facts);
-		fEntries.UpdateFacts(slot, record.facts);
+		IndexChange update;
+		update.kind = IndexChange::Kind::kChanged;
+		update.node = change.node;
+		update.statChanged = FactsDiffer(fEntries.At(slot).facts, record.facts);
+		DiffAttributes(fEntries.At(slot).attributes, record.attributes, update.attributes);
+		fEntries.Update(slot, std::move(record));
+		if (update.statChanged || !update.attributes.empty())
+			changes.push_back(std::move(update));
 	}
 	const bool isFolder = IsFolder(slot);
 	const uint64 node = change.node;

@@ -41,10 +41,11 @@ public:
 	void WatchGone(int watch);
 	const std::unordered_map<int, uint32>& Watches() const { return fFolderByWatch; }
 
-	// Re-reads folder/leaf from the host and records what differs. False
-	// when the entry is missing because the folder itself is no longer at
-	// the path the index knows (a move whose events are still to come):
-	// nothing is concluded then, and the caller asks again later.
+	// Re-reads folder/leaf from the host and records what differs. An entry
+	// missing on the host is left as it is: it was renamed or deleted, and
+	// the event that says so comes later (Forget and Move apply them).
+	// False when the folder itself is no longer at the path the index knows
+	// (its move is still to be applied): the caller asks again later.
 	bool Refresh(uint32 folder, std::string_view leaf, bool readAttributes,
 		IndexChanges& changes);
 	bool FolderIsWhereKnown(uint32 folder) const;

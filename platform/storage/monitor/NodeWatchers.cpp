@@ -156,8 +156,6 @@ NodeWatchers::Deliver(dev_t device, const IndexChange& change, const VolumeIndex
 				message.AddString("name", change.name.c_str());
 				Send(targets, message);
 			}
-			if (!change.statChanged)
-				return;
 			break;
 
 		case IndexChange::Kind::kChanged:
