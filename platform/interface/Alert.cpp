@@ -82,14 +82,15 @@ BAlert::~BAlert()
 int32
 BAlert::Go()
 {
+	if (BLooper::LooperForThread(find_thread(nullptr)) == this) {
+		fprintf(stderr, "BAlert::Go: called on the alert's own thread\n");
+		return -1;
+	}
 	std::shared_ptr<AlertSession> session = fSession;
 	session->done = create_sem(0, "alert");
 	if (session->done < 0) {
+		Lock();
 		Quit();
-		return -1;
-	}
-	if (BLooper::LooperForThread(find_thread(nullptr)) == this) {
-		fprintf(stderr, "BAlert::Go: called on the alert's own thread\n");
 		return -1;
 	}
 	Show();
