@@ -5,12 +5,14 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <pthread.h>
 #include <sys/resource.h>
@@ -40,7 +42,9 @@ struct ThreadRecord {
 // bound, so a wait_for_thread right after a fast thread ends still gets it.
 // Host threads are joinable: wait_for_thread joins, so it returns only once
 // the thread has really gone, its thread-local clean-up (Qt's among it)
-// included. Records dropped past the bound are detached instead.
+// included. Threads nobody waits for (a looper that quit itself) are joined
+// when they fall out of that bound and, at the latest, when the process
+// exits, so none is still tearing down while the process goes.
 constexpr size_t kMaxUncollected = 1024;
 
 struct Registry {
@@ -59,6 +63,28 @@ TheRegistry()
 }
 
 thread_local thread_id tCurrentId = -1;
+
+
+// Joins every thread that finished without being waited for.
+void
+JoinFinishedThreads()
+{
+	Registry& registry = TheRegistry();
+	std::vector<pthread_t> finished;
+	{
+		std::lock_guard<std::mutex> guard(registry.lock);
+		for (thread_id id : registry.uncollected) {
+			auto found = registry.threads.find(id);
+			if (found == registry.threads.end())
+				continue;
+			finished.push_back(found->second->handle);
+			registry.threads.erase(found);
+		}
+		registry.uncollected.clear();
+	}
+	for (pthread_t handle : finished)
+		pthread_join(handle, nullptr);
+}
 
 
 pid_t
@@ -149,10 +175,10 @@ ThreadEntry(void* argument)
 		std::lock_guard<std::mutex> registryGuard(registry.lock);
 		registry.uncollected.push_back(record->id);
 		while (registry.uncollected.size() > kMaxUncollected) {
-			auto dropped = registry.threads.find(registry.uncollected.front());
-			if (dropped != registry.threads.end()) {
-				pthread_detach(dropped->second->handle);
-				registry.threads.erase(dropped);
+			auto oldest = registry.threads.find(registry.uncollected.front());
+			if (oldest != registry.threads.end()) {
+				pthread_detach(oldest->second->handle);
+				registry.threads.erase(oldest);
 			}
 			registry.uncollected.pop_front();
 		}
@@ -174,6 +200,9 @@ spawn_thread(thread_func function, const char* name, int32 priority, void* data)
 {
 	if (function == nullptr)
 		return B_BAD_VALUE;
+
+	static std::once_flag reaperInstalled;
+	std::call_once(reaperInstalled, [] { atexit(JoinFinishedThreads); });
 
 	auto record = std::make_shared<ThreadRecord>();
 	record->function = function;

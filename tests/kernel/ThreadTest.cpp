@@ -166,3 +166,14 @@ TEST(Time, SnoozeWaitsAtLeastTheGivenTimeAndSystemTimeIsMonotonic)
 	EXPECT_EQ(snooze(-5), B_OK);
 	EXPECT_GT(real_time_clock(), 1700000000u);
 }
+
+
+TEST(Threads, ThreadsNobodyWaitsForAreCollectedBeforeTheProcessExits)
+{
+	// Under ThreadSanitizer a finished thread left unjoined at exit is reported
+	// as a leak; the kernel joins such threads itself when the process exits.
+	std::atomic<bool> ran(false);
+	thread_id thread = spawn_thread(SetFlag, "unwaited", B_NORMAL_PRIORITY, &ran);
+	ASSERT_EQ(resume_thread(thread), B_OK);
+	EXPECT_TRUE(WaitFor(ran));
+}
