@@ -153,6 +153,58 @@ TEST(Application, LoopersStillRunningAreEndedBeforeRunReturns)
 }
 
 
+// Loopers keep talking to each other and to the application while it
+// quits: Run returns with every looper gone and nothing touched after.
+TEST(ApplicationStress, QuitWhileLoopersAreBusy)
+{
+	constexpr int kLoopers = 5;
+	std::vector<std::atomic<bool>> destroyed(kLoopers);
+	std::vector<BMessenger> chain(kLoopers);
+	std::atomic<int64> traffic{0};
+	std::atomic<bool> stop{false};
+	std::thread outsider;
+	{
+		TestApplication app;
+		BMessenger toApp = be_app_messenger;
+		app.readyToRun = [&](TestApplication*) {
+			// Each looper answers, then asks the next one synchronously.
+			for (int i = kLoopers - 1; i >= 0; i--) {
+				BMessenger next = i + 1 < kLoopers ? chain[size_t(i + 1)] : BMessenger();
+				auto* looper = new FunctionLooper([&, next](FunctionLooper* self, BMessage* m) {
+					traffic++;
+					if (m->IsSourceWaiting())
+						m->SendReply(B_REPLY);
+					BMessage reply;
+					next.SendMessage('ping', &reply);
+					if (traffic.load() % 16 == 0)
+						self->PostMessage('self');
+					toApp.SendMessage('note');
+				}, &destroyed[size_t(i)], "busy looper");
+				chain[size_t(i)] = BMessenger(looper);
+				looper->Run();
+			}
+			chain[0].SendMessage('go!!');
+			// Started once the chain is complete; joined after Run.
+			outsider = std::thread([&] {
+				while (!stop.load()) {
+					BMessage reply;
+					chain[size_t(traffic.load() % kLoopers)].SendMessage('ping', &reply);
+					if (traffic.load() > 2000)
+						toApp.SendMessage(B_QUIT_REQUESTED);
+				}
+			});
+		};
+		app.Run();
+		stop = true;
+		outsider.join();
+	}
+	for (int i = 0; i < kLoopers; i++)
+		EXPECT_TRUE(destroyed[size_t(i)].load()) << i;
+	for (const BMessenger& messenger : chain)
+		EXPECT_FALSE(messenger.IsValid());
+}
+
+
 class TestMainLoop : public platform::MainThreadLoop {
 public:
 	void Run() override
