@@ -11,8 +11,13 @@
 // must hold the lock: Quit asks the thread to end, waits for it and returns
 // with the looper deleted (and the caller's locks gone with it). A looper
 // that never ran is simply deleted. Threads waiting in Lock() while the
-// looper quits return B_BAD_VALUE; Lock() returns false. A new looper is not
-// locked, and Run() neither needs nor drops a lock.
+// looper quits return B_BAD_VALUE; Lock() returns false. From the moment
+// Quit is called, messengers to the looper are invalid, posting returns
+// B_BAD_PORT_ID, and messages still queued are dropped (a synchronous sender
+// waiting on one gets B_NO_REPLY). A new looper is not locked, and Run()
+// neither needs nor drops a lock. The looper thread takes the lock for each
+// message and lets go between messages, so other threads get their turn.
+// AddHandler, RemoveHandler and the handler list want the lock held.
 #pragma once
 
 #include <Handler.h>
