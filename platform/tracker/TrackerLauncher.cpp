@@ -121,7 +121,8 @@ Start(const std::vector<ArgumentVector>& commands, Program program,
 }
 
 
-// The file manager's part: every path opened on its own.
+// The file manager's part: every path opened on its own. Host paths are
+// absolute, so a file named like an option is never taken for one.
 status_t
 OpenEach(const std::vector<std::string>& paths, team_id* team)
 {
@@ -147,7 +148,8 @@ RunDesktopEntry(const std::string& hostPath, const std::vector<std::string>& fil
 	std::string type = entry.Value("Type");
 	if (type == "Link") {
 		std::string url = entry.Value("URL");
-		if (url.empty())
+		// The opener would take a leading dash for one of its options.
+		if (url.empty() || url[0] == '-')
 			return B_LAUNCH_FAILED_EXECUTABLE;
 		return Start({{Opener(), url}}, Program::kOpener, std::string(), team);
 	}

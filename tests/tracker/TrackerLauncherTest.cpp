@@ -348,6 +348,7 @@ TEST_F(TrackerLauncherTest, EntriesThatCannotRunGiveClearStatuses)
 	EXPECT_EQ(be_roster->Launch(&unknownFolder, &message), B_ENTRY_NOT_FOUND);
 
 	for (const char* text : {"no group at all\n", "[Desktop Entry]\nName=x\n",
+			"[Desktop Entry]\nType=Link\nURL=--help\n",
 			"[Desktop Entry]\nExec=app \"open\n", "[Desktop Entry]\nType=Directory\nExec=x\n"}) {
 		MakeFile("/boot/actions/bad.desktop", text);
 		entry_ref bad = Ref("/boot/actions/bad.desktop");
