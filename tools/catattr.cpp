@@ -33,9 +33,10 @@ main(int argc, char** argv)
 		raw = true;
 		index++;
 	}
-	if (index < argc && strcmp(argv[index], "--") == 0)
+	bool optionsEnded = index < argc && strcmp(argv[index], "--") == 0;
+	if (optionsEnded)
 		index++;
-	if (argc - index < 2 || (argv[index][0] == '-' && argv[index][1] != '\0'))
+	if (argc - index < 2 || (!optionsEnded && argv[index][0] == '-' && argv[index][1] != '\0'))
 		return Usage();
 	const char* name = argv[index];
 	int result = 0;

@@ -33,9 +33,10 @@ main(int argc, char** argv)
 		longForm = true;
 		index++;
 	}
-	if (index < argc && strcmp(argv[index], "--") == 0)
+	bool optionsEnded = index < argc && strcmp(argv[index], "--") == 0;
+	if (optionsEnded)
 		index++;
-	if (index >= argc || (argv[index][0] == '-' && argv[index][1] != '\0'))
+	if (index >= argc || (!optionsEnded && argv[index][0] == '-' && argv[index][1] != '\0'))
 		return Usage();
 	bool headings = argc - index > 1;
 	int result = 0;

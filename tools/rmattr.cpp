@@ -11,9 +11,10 @@ int
 main(int argc, char** argv)
 {
 	int index = 1;
-	if (index < argc && strcmp(argv[index], "--") == 0)
+	bool optionsEnded = index < argc && strcmp(argv[index], "--") == 0;
+	if (optionsEnded)
 		index++;
-	if (argc - index < 2 || (argv[index][0] == '-' && argv[index][1] != '\0')) {
+	if (argc - index < 2 || (!optionsEnded && argv[index][0] == '-' && argv[index][1] != '\0')) {
 		fprintf(stderr, "usage: rmattr name file...\n");
 		return 2;
 	}

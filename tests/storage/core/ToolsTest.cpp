@@ -164,6 +164,16 @@ TEST_F(ToolsTest, BadArgumentsPrintUsage)
 	EXPECT_NE(badValue.err.find("300"), std::string::npos);
 }
 
+TEST_F(ToolsTest, NamesThatLookLikeOptionsPassAfterDoubleDash)
+{
+	ASSERT_EQ(Tool("addattr", {"--", "-dash", "v", "/boot/file"}).exitCode, 0);
+	ToolRun cat = Tool("catattr", {"--", "-dash", "/boot/file"});
+	EXPECT_EQ(cat.exitCode, 0) << cat.err;
+	EXPECT_EQ(cat.out, "/boot/file : string : v\n");
+	EXPECT_EQ(Tool("rmattr", {"--", "-dash", "/boot/file"}).exitCode, 0);
+	EXPECT_EQ(Tool("catattr", {"--", "-dash", "/boot/file"}).exitCode, 1);
+}
+
 TEST_F(ToolsTest, TooLargeValueReportsThePlatformsError)
 {
 	// Over the host's hard limit of 64 KiB for any value on any file system.
