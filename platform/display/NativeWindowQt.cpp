@@ -135,6 +135,12 @@ NativeWindow::NativeWindow(int64 id, const NativeWindowSpec& spec, BMessenger ta
 }
 
 
+NativeWindow::~NativeWindow()
+{
+	ForgetPointerState(fId);
+}
+
+
 void
 NativeWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight)
 {
@@ -200,8 +206,10 @@ NativeWindow::SendMouse(uint32 what, QMouseEvent* event, int32 clicks)
 	BMessage message(what);
 	message.AddInt64("when", system_time());
 	QPointF where = event->position();
-	(void)AddPoint(&message, "where", BPoint(float(where.x()), float(where.y())));
-	(void)AddPoint(&message, "be:view_where", BPoint(float(where.x()), float(where.y())));
+	BPoint point(float(where.x()), float(where.y()));
+	SetPointerState(fId, point, ButtonsFor(event->buttons()));
+	(void)AddPoint(&message, "where", point);
+	(void)AddPoint(&message, "be:view_where", point);
 	message.AddInt32("buttons", int32(ButtonsFor(event->buttons())));
 	message.AddInt32("modifiers", int32(ModifiersFor(event->modifiers())));
 	if (what == B_MOUSE_DOWN)

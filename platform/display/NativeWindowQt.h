@@ -17,6 +17,7 @@ namespace platform {
 class NativeWindow : public QRasterWindow {
 public:
 	NativeWindow(int64 id, const NativeWindowSpec& spec, BMessenger target);
+	~NativeWindow() override;
 
 	int64 Id() const { return fId; }
 	void SetBuffer(const QImage& buffer);

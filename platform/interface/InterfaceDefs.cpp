@@ -4,10 +4,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <unordered_map>
 
 namespace {
 
 std::atomic<uint32> sModifiers{0};
+
+struct PointerState {
+	BPoint where;
+	uint32 buttons;
+};
+
+std::mutex sPointerLock;
+std::unordered_map<int64, PointerState> sPointers;
 
 struct SystemColor {
 	color_which which;
@@ -102,6 +112,35 @@ void
 SetCurrentModifiers(uint32 modifiers)
 {
 	sModifiers.store(modifiers, std::memory_order_relaxed);
+}
+
+
+void
+SetPointerState(int64 windowId, BPoint where, uint32 buttons)
+{
+	std::lock_guard<std::mutex> lock(sPointerLock);
+	sPointers[windowId] = PointerState{where, buttons};
+}
+
+
+bool
+GetPointerState(int64 windowId, BPoint* where, uint32* buttons)
+{
+	std::lock_guard<std::mutex> lock(sPointerLock);
+	auto found = sPointers.find(windowId);
+	if (found == sPointers.end())
+		return false;
+	*where = found->second.where;
+	*buttons = found->second.buttons;
+	return true;
+}
+
+
+void
+ForgetPointerState(int64 windowId)
+{
+	std::lock_guard<std::mutex> lock(sPointerLock);
+	sPointers.erase(windowId);
 }
 
 }	// namespace platform

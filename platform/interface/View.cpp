@@ -1,6 +1,7 @@
 #include <View.h>
 
 #include <AppDefs.h>
+#include <InterfacePrivate.h>
 #include <Message.h>
 #include <MessageGeometry.h>
 #include <ScrollBar.h>
@@ -674,10 +675,14 @@ BView::GetMouse(BPoint* location, uint32* buttons, bool)
 		return;
 	}
 	platform::WindowState& state = BWindowAccess::State(fWindow);
+	BPoint where = state.mouseWhere;
+	uint32 held = state.mouseButtons;
+	// The display server's view is fresher than the last message handled.
+	(void)platform::GetPointerState(state.id, &where, &held);
 	if (location != nullptr)
-		*location = ConvertFromWindow(state.mouseWhere);
+		*location = ConvertFromWindow(where);
 	if (buttons != nullptr)
-		*buttons = state.mouseButtons;
+		*buttons = held;
 }
 
 

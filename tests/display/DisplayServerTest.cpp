@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -218,6 +219,59 @@ TEST_F(DisplayServer, ResizingTheNativeWindowResizesTheKitWindow)
 	EXPECT_TRUE(WaitFor([this] {
 		return fNative->Buffer().deviceIndependentSize() == QSizeF(300, 160);
 	}));
+}
+
+namespace {
+
+// Tracks a press the old way: polls GetMouse inside MouseDown until the
+// button goes up, while its window reads no messages.
+class PollingView : public BView {
+public:
+	explicit PollingView(BRect frame) : BView(frame, "polling", B_FOLLOW_NONE, 0) {}
+
+	void MouseDown(BPoint) override
+	{
+		polling = true;
+		bigtime_t deadline = system_time() + 5000000;
+		BPoint where;
+		uint32 buttons = 1;
+		while (system_time() < deadline) {
+			GetMouse(&where, &buttons);
+			if (buttons == 0)
+				break;
+			snooze(1000);
+		}
+		released = buttons == 0;
+		releasedAt = where;
+		done = true;
+	}
+
+	std::atomic<bool> polling{false};
+	std::atomic<bool> done{false};
+	bool released = false;
+	BPoint releasedAt;
+};
+
+}	// namespace
+
+TEST_F(DisplayServer, GetMouseInsideMouseDownSeesTheButtonGoUp)
+{
+	auto* view = new PollingView(BRect(0, 0, 99, 99));
+	ASSERT_TRUE(fWindow->Lock());
+	fView->AddChild(view);
+	fWindow->Unlock();
+	QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10),
+		Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+	QCoreApplication::sendEvent(fNative, &press);
+	ASSERT_TRUE(WaitFor([&] { return view->polling.load(); }));
+	QMouseEvent release(QEvent::MouseButtonRelease, QPointF(40, 30), QPointF(40, 30),
+		Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+	QCoreApplication::sendEvent(fNative, &release);
+	ASSERT_TRUE(WaitFor([&] { return view->done.load(); }));
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_TRUE(view->released);
+	EXPECT_EQ(view->releasedAt, BPoint(40, 30));
+	fWindow->Unlock();
 }
 
 TEST_F(DisplayServer, CloseButtonAsksTheWindowToQuitAndTheNativeWindowGoes)
