@@ -46,8 +46,18 @@ function(hollisk_test name)
 		set(T_TIMEOUT 120)
 	endif()
 	gtest_discover_tests(${name}
-		PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
+		TEST_LIST ${name}_TESTS
+		PROPERTIES TIMEOUT ${T_TIMEOUT}
 		DISCOVERY_TIMEOUT 60)
+	# Discovery flattens property lists (a second label would become a property
+	# name), so the labels are set by a script that runs after it.
+	string(REPLACE ";" "\\;" labels "${T_LABELS}")
+	set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+	file(WRITE "${script}"
+		"foreach(test IN LISTS ${name}_TESTS)\n"
+		"  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${labels}\")\n"
+		"endforeach()\n")
+	set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()
 
 # hollisk_bench(<name> SOURCES ... LIBS ...)
