@@ -142,6 +142,13 @@ BWindow::DispatchBatchDone()
 {
 	DrawInvalid();
 	Present();
+	// A Draw hook that invalidated again (an animation) gets another round.
+	WindowState& state = *fState;
+	if (state.invalid.IsValid() && state.updatesDisabled == 0 && !state.wakePosted) {
+		state.wakePosted = true;
+		if (PostMessage(B_INVALIDATE) != B_OK)
+			state.wakePosted = false;
+	}
 }
 
 

@@ -362,6 +362,22 @@ TEST_F(Dispatch, InvalidatingFromAnotherThreadRedrawsWithoutAnyMessage)
 	EXPECT_GT(platform::DrawCount(fWindow.get()), before);
 }
 
+TEST_F(Dispatch, ViewInvalidatingItselfInDrawIsDrawnAgain)
+{
+	std::atomic<int> frames{0};
+	auto* animated = new test::PaintView(BRect(0, 0, 9, 9), [&](BView* view, BRect) {
+		if (frames.fetch_add(1) < 5)
+			view->Invalidate();
+	});
+	ASSERT_TRUE(fWindow->Lock());
+	fLeft->AddChild(animated);
+	fWindow->Unlock();
+	bigtime_t deadline = system_time() + 5000000;
+	while (frames.load() < 6 && system_time() < deadline)
+		snooze(2000);
+	EXPECT_EQ(frames.load(), 6);
+}
+
 TEST_F(Dispatch, QuitRequestedClosesTheWindowAndItsMessengerGoesInvalid)
 {
 	BMessenger messenger(fWindow.get());
