@@ -86,6 +86,26 @@ IndexService::DropVolume(dev_t device)
 
 
 void
+IndexService::ForgetIndexesForTesting()
+{
+	std::unique_lock lock(fLock);
+	fChanged.wait(lock, [this] { return fBuilding.empty(); });
+	while (!fVolumes.empty())
+		DropVolume(fVolumes.begin()->first);
+}
+
+
+size_t
+IndexService::IndexBytes(dev_t device, size_t* entries)
+{
+	std::lock_guard lock(fLock);
+	auto found = fVolumes.find(device);
+	*entries = found == fVolumes.end() ? 0 : found->second->Entries().Count();
+	return found == fVolumes.end() ? 0 : found->second->Entries().MemoryBytes();
+}
+
+
+void
 IndexService::Prepare(Predicate& predicate)
 {
 	predicate.ResolveAttributes(

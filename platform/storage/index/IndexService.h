@@ -52,6 +52,11 @@ public:
 	// rescan (tests and benchmarks read it).
 	uint64 Overflows() const { return fOverflows.load(); }
 
+	// Benchmarks: drops every index (and its watches), so that the next use
+	// walks again; the heap bytes and entry count of one volume's index.
+	void ForgetIndexesForTesting();
+	size_t IndexBytes(dev_t device, size_t* entries);
+
 	int AddWatch(const std::string& hostPath, dev_t device) override;
 	void RemoveWatch(int watch) override;
 

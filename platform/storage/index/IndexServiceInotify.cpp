@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -109,6 +110,7 @@ IndexService::StartThread()
 	if (fEvents < 0)
 		return;
 	fThread = std::thread([this] { Run(); });
+	pthread_setname_np(fThread.native_handle(), "storage index");
 	fThread.detach();
 }
 
