@@ -187,7 +187,10 @@ Build(StorageState& state)
 	state.mounts.Refresh();
 
 	std::string boot = DefaultBootFolder();
-	MakeFolders(boot);
+	// The folders every boot volume has: the user's home, and the system
+	// folder whose entries (the file manager's among them) are named by refs.
+	MakeFolders(boot + "/home");
+	MakeFolders(boot + "/beos/system");
 	state.bootHost = Canonical(boot);
 	struct stat st;
 	if (stat(state.bootHost.c_str(), &st) != 0) {

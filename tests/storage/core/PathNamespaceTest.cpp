@@ -2,6 +2,8 @@
 
 #include "StorageFixture.h"
 
+#include <Entry.h>
+
 #include <sys/stat.h>
 
 namespace {
@@ -51,6 +53,12 @@ TEST_F(PathNamespaceTest, ResetPicksUpANewBootFolderAndCreatesIt)
 	struct stat st;
 	ASSERT_EQ(stat(other.c_str(), &st), 0);
 	EXPECT_TRUE(S_ISDIR(st.st_mode));
+
+	// A new boot volume has the system folder, so the file manager's entry
+	// there can be named by a ref even though no such file exists.
+	entry_ref ref;
+	EXPECT_EQ(get_ref_for_path("/boot/beos/system/Tracker", &ref), B_OK);
+	EXPECT_EQ(get_ref_for_path("/boot/home", &ref), B_OK);
 }
 
 TEST_F(PathNamespaceTest, DefaultBootFolderFollowsXdgDataHome)
