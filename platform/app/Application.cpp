@@ -52,6 +52,9 @@ ApplicationLoopEnded()
 				state->looper->Quit();
 		}
 	}
+	// Loopers that quit by themselves may still be in their destructors.
+	if (!Registry::Default().JoinEnding(10000000))
+		fprintf(stderr, "BApplication: a looper thread did not end within 10 s\n");
 	if (MainThreadLoop* loop = GetMainThreadLoop())
 		loop->Quit();
 }

@@ -5,6 +5,8 @@
 #include <AppDefs.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <unistd.h>
 
 using platform::LooperState;
@@ -232,11 +234,23 @@ BLooper::Run()
 	thread_id thread = spawn_thread(&BLooper::ThreadEntry, name, fPriority, this);
 	if (thread < 0)
 		return thread;
+	// Registered after the kernel's own exit handler, so it runs before it.
+	static std::once_flag exitHandler;
+	std::call_once(exitHandler, [] { atexit(&BLooper::JoinEndingAtExit); });
 	fState->SetThread(thread);
 	status_t status = resume_thread(thread);
 	if (status != B_OK)
 		return status;
 	return thread;
+}
+
+
+void
+BLooper::JoinEndingAtExit()
+{
+	// A looper that quit itself may still be in its destructor.
+	if (!Registry::Default().JoinEnding(2000000))
+		fprintf(stderr, "BLooper: a looper thread was still ending at exit\n");
 }
 
 
@@ -298,7 +312,12 @@ void
 BLooper::EndThread()
 {
 	std::shared_ptr<LooperState> state = fState;
+	thread_id thread = state->Thread();
 	(void)state->Lock(B_INFINITE_TIMEOUT);
+	// Nobody waits for a looper that quit by itself: it is joined later.
+	bool unwaited = !state->waitedFor.load() && !fIsApplication;
+	if (unwaited)
+		Registry::Default().BeginEnding(thread);
 	state->MarkQuitting();
 	Registry::Default().RemoveLooper(state->token);
 	std::deque<std::unique_ptr<BMessage>> rest = state->Close();
@@ -311,6 +330,8 @@ BLooper::EndThread()
 	}
 	delete this;
 	state->UnlockAll();
+	if (unwaited)
+		Registry::Default().EndingDone(thread);
 }
 
 
@@ -345,6 +366,7 @@ BLooper::Quit()
 		if (state->Lock(B_INFINITE_TIMEOUT) != B_OK)
 			return;
 	}
+	state->waitedFor = true;
 	state->MarkQuitting();
 	state->RequestQuit();
 	state->UnlockAll();

@@ -103,6 +103,7 @@ private:
 	friend struct platform::LooperState;
 
 	static int32 ThreadEntry(void* looper);
+	static void JoinEndingAtExit();
 	void Loop();
 	void EndThread();
 	[[nodiscard]] status_t Enqueue(std::unique_ptr<BMessage> message, BHandler* target,

@@ -64,6 +64,7 @@ struct LooperState {
 	thread_id owner = -1;
 	int32 count = 0;
 	std::atomic<bool> quitting{false};	// written under lock
+	std::atomic<bool> waitedFor{false};	// a thread quitting the looper waits for its end
 	std::atomic<thread_id> thread{-1};	// the looper thread, once it runs; written under lock
 };
 
@@ -89,10 +90,27 @@ public:
 	void SetLooperOf(BHandler* handler, BLooper* looper);
 	std::vector<std::shared_ptr<LooperState>> RunningLoopers();
 
+	// Looper threads that end by themselves, with nobody waiting for them:
+	// they are joined later, so none is still in a destructor when the
+	// application or the process ends.
+	void BeginEnding(thread_id thread);
+	void EndingDone(thread_id thread);
+	// Waits up to timeout for ending threads to be done, then joins those
+	// that are; false when some were not done in time.
+	bool JoinEnding(bigtime_t timeout);
+
 	std::mutex lock;
 
 private:
 	Registry() = default;
+
+	struct Ending {
+		thread_id thread;
+		bool done;
+	};
+	std::mutex fEndingLock;
+	std::condition_variable fEndingChanged;
+	std::vector<Ending> fEnding;
 
 	int64 fNextToken = 1;
 	std::unordered_map<int64, BHandler*> fHandlers;

@@ -2,6 +2,8 @@
 
 #include "LooperPrivate.h"
 
+#include <chrono>
+
 namespace platform {
 
 Registry&
@@ -140,6 +142,75 @@ Registry::RunningLoopers()
 			running.push_back(state);
 	}
 	return running;
+}
+
+
+
+void
+Registry::BeginEnding(thread_id thread)
+{
+	std::vector<thread_id> finished;
+	{
+		std::lock_guard<std::mutex> guard(fEndingLock);
+		// Join what ended before, so a long session keeps no dead threads.
+		for (auto it = fEnding.begin(); it != fEnding.end();) {
+			if (it->done) {
+				finished.push_back(it->thread);
+				it = fEnding.erase(it);
+			} else {
+				++it;
+			}
+		}
+		fEnding.push_back(Ending{thread, false});
+	}
+	for (thread_id done : finished) {
+		status_t exitValue;
+		(void)wait_for_thread(done, &exitValue);	// gone already is fine
+	}
+}
+
+
+void
+Registry::EndingDone(thread_id thread)
+{
+	std::lock_guard<std::mutex> guard(fEndingLock);
+	for (Ending& ending : fEnding) {
+		if (ending.thread == thread)
+			ending.done = true;
+	}
+	fEndingChanged.notify_all();
+}
+
+
+bool
+Registry::JoinEnding(bigtime_t timeout)
+{
+	std::vector<thread_id> finished;
+	bool allDone;
+	{
+		std::unique_lock<std::mutex> guard(fEndingLock);
+		auto done = [this] {
+			for (const Ending& ending : fEnding) {
+				if (!ending.done)
+					return false;
+			}
+			return true;
+		};
+		allDone = fEndingChanged.wait_for(guard, std::chrono::microseconds(timeout), done);
+		for (auto it = fEnding.begin(); it != fEnding.end();) {
+			if (it->done) {
+				finished.push_back(it->thread);
+				it = fEnding.erase(it);
+			} else {
+				++it;
+			}
+		}
+	}
+	for (thread_id done : finished) {
+		status_t exitValue;
+		(void)wait_for_thread(done, &exitValue);
+	}
+	return allDone;
 }
 
 }	// namespace platform

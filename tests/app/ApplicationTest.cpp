@@ -205,6 +205,55 @@ TEST(ApplicationStress, QuitWhileLoopersAreBusy)
 }
 
 
+// A looper that quit by itself may still be in its destructor when the
+// application ends; Run must not return before that destructor is done.
+TEST(Application, RunWaitsForLoopersStillInTheirDestructors)
+{
+	class SlowToDie : public BLooper {
+	public:
+		SlowToDie(std::atomic<bool>* entered, Gate* release, std::atomic<bool>* finished)
+			: BLooper("slow to die"), fEntered(entered), fRelease(release), fFinished(finished)
+		{
+		}
+		~SlowToDie() override
+		{
+			fEntered->store(true);
+			fRelease->Wait();
+			fFinished->store(true);
+		}
+		void MessageReceived(BMessage*) override { Quit(); }
+
+	private:
+		std::atomic<bool>* fEntered;
+		Gate* fRelease;
+		std::atomic<bool>* fFinished;
+	};
+
+	std::atomic<bool> entered{false}, finished{false};
+	Gate release;
+	std::thread releaser;
+	{
+		TestApplication app;
+		BMessenger toApp = be_app_messenger;
+		app.readyToRun = [&](TestApplication* self) {
+			auto* looper = new SlowToDie(&entered, &release, &finished);
+			looper->Run();
+			looper->PostMessage('quit');
+			ASSERT_TRUE(WaitFor([&] { return entered.load(); }));
+			// Let the destructor go only once the application's loop is over.
+			releaser = std::thread([&, toApp] {
+				WaitFor([&] { return !toApp.IsValid(); });
+				release.Open();
+			});
+			self->PostMessage(B_QUIT_REQUESTED);
+		};
+		app.Run();
+		EXPECT_TRUE(finished.load());
+		releaser.join();
+	}
+}
+
+
 class TestMainLoop : public platform::MainThreadLoop {
 public:
 	void Run() override
