@@ -198,25 +198,40 @@ TEST(XvfbEndToEnd, ClickThroughTheXServerTurnsTheViewRedOnScreen)
 		GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick's import (packages xvfb, "
 			"xdotool, imagemagick)";
 
-	int number = 0;
-	for (int candidate = 87; candidate < 140 && number == 0; candidate++) {
-		if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(candidate))
-			&& !fs::exists("/tmp/.X" + std::to_string(candidate) + "-lock"))
-			number = candidate;
-	}
-	ASSERT_NE(number, 0) << "no free X display number";
-	std::string display = ":" + std::to_string(number);
-	std::vector<std::string> environment = EnvironmentFor(display);
-
-	Child server({*xvfb, display, "-screen", "0", "640x480x24", "-nolisten", "tcp"},
-		environment);
+	// Xvfb picks a free display itself and writes its number to the pipe,
+	// so tests running side by side never race for one.
+	int fds[2];
+	ASSERT_EQ(pipe(fds), 0);
+	fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+	Child server({*xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x480x24",
+		"-nolisten", "tcp"}, EnvironmentFor(":0"));
+	close(fds[1]);
 	ASSERT_TRUE(server.Started());
-	std::string socketPath = "/tmp/.X11-unix/X" + std::to_string(number);
+	std::string numberText;
+	char digit;
+	fcntl(fds[0], F_SETFL, O_NONBLOCK);
 	bigtime_t deadline = system_time() + 10000000;
+	while (system_time() < deadline) {
+		ssize_t got = read(fds[0], &digit, 1);
+		if (got == 1 && digit == '\n')
+			break;
+		if (got == 1)
+			numberText += digit;
+		else if (got == 0)
+			break;
+		else
+			snooze(10000);
+	}
+	close(fds[0]);
+	if (numberText.empty())
+		GTEST_SKIP() << "Xvfb did not start in this environment";
+	std::string display = ":" + numberText;
+	std::vector<std::string> environment = EnvironmentFor(display);
+	std::string socketPath = "/tmp/.X11-unix/X" + numberText;
 	while (!CanConnect(socketPath) && system_time() < deadline)
 		snooze(20000);
 	if (!CanConnect(socketPath))
-		GTEST_SKIP() << "Xvfb did not start on " << display << " in this environment";
+		GTEST_SKIP() << "Xvfb did not answer on " << display << " in this environment";
 
 	Child demo({HOLLISK_CLICK_DEMO}, environment);
 	ASSERT_TRUE(demo.Started());
