@@ -2,7 +2,9 @@
 // runs ReadyToRun and the application's messages. Run() keeps the calling
 // (main) thread for the display server and returns once the application has
 // quit; other loopers still running then are asked to quit and waited for,
-// so no thread outlives the application object.
+// and so are loopers that quit by themselves and are still ending, so no
+// looper thread outlives the application object. The display server's loop
+// is told to quit only after that.
 #pragma once
 
 #include <Looper.h>

@@ -18,6 +18,8 @@
 // neither needs nor drops a lock. The looper thread takes the lock for each
 // message and lets go between messages, so other threads get their turn.
 // AddHandler, RemoveHandler and the handler list want the lock held.
+// Threads of loopers that quit by themselves are joined later (by the
+// application's end, or at process exit), never left running.
 #pragma once
 
 #include <Handler.h>
