@@ -52,10 +52,10 @@ public:
 	}
 
 	// DisplayConnection.
-	void CreateWindow(int64 id, const NativeWindowSpec& spec, BMessenger target) override
+	void CreateWindow(int64 id, const NativeWindowParams& params, BMessenger target) override
 	{
-		OnMainThread([this, id, spec, target] {
-			fWindows[id] = std::make_unique<NativeWindow>(id, spec, target);
+		OnMainThread([this, id, params, target] {
+			fWindows[id] = std::make_unique<NativeWindow>(id, params, target);
 		});
 	}
 

@@ -26,10 +26,10 @@ constexpr qreal kClickSlop = 4;
 
 
 Qt::WindowFlags
-QtFlagsFor(const NativeWindowSpec& spec)
+QtFlagsFor(const NativeWindowParams& params)
 {
 	Qt::WindowFlags flags;
-	switch (spec.kind) {
+	switch (params.kind) {
 		case WindowKind::kPopUp:
 			flags = Qt::Popup | Qt::FramelessWindowHint;
 			break;
@@ -44,15 +44,15 @@ QtFlagsFor(const NativeWindowSpec& spec)
 			flags = Qt::Window;
 			break;
 	}
-	if (spec.kind == WindowKind::kNormal || spec.kind == WindowKind::kDialog) {
+	if (params.kind == WindowKind::kNormal || params.kind == WindowKind::kDialog) {
 		flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
 			| Qt::WindowMinimizeButtonHint;
-		if ((spec.flags & B_NOT_CLOSABLE) == 0)
+		if ((params.flags & B_NOT_CLOSABLE) == 0)
 			flags |= Qt::WindowCloseButtonHint;
-		if ((spec.flags & (B_NOT_ZOOMABLE | B_NOT_RESIZABLE)) == 0)
+		if ((params.flags & (B_NOT_ZOOMABLE | B_NOT_RESIZABLE)) == 0)
 			flags |= Qt::WindowMaximizeButtonHint;
 	}
-	if ((spec.flags & B_AVOID_FOCUS) != 0)
+	if ((params.flags & B_AVOID_FOCUS) != 0)
 		flags |= Qt::WindowDoesNotAcceptFocus;
 	return flags;
 }
@@ -121,17 +121,17 @@ ButtonsFor(Qt::MouseButtons buttons)
 }
 
 
-NativeWindow::NativeWindow(int64 id, const NativeWindowSpec& spec, BMessenger target)
+NativeWindow::NativeWindow(int64 id, const NativeWindowParams& params, BMessenger target)
 	:
 	fId(id),
 	fTarget(target),
-	fFlags(spec.flags)
+	fFlags(params.flags)
 {
-	setFlags(QtFlagsFor(spec));
-	setTitle(QString::fromStdString(spec.title));
-	setGeometry(int(std::lround(spec.frame.left)), int(std::lround(spec.frame.top)),
-		spec.frame.IntegerWidth() + 1, spec.frame.IntegerHeight() + 1);
-	SetSizeLimits(spec.minWidth, spec.maxWidth, spec.minHeight, spec.maxHeight);
+	setFlags(QtFlagsFor(params));
+	setTitle(QString::fromStdString(params.title));
+	setGeometry(int(std::lround(params.frame.left)), int(std::lround(params.frame.top)),
+		params.frame.IntegerWidth() + 1, params.frame.IntegerHeight() + 1);
+	SetSizeLimits(params.minWidth, params.maxWidth, params.minHeight, params.maxHeight);
 }
 
 

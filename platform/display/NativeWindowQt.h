@@ -16,7 +16,7 @@ namespace platform {
 
 class NativeWindow : public QRasterWindow {
 public:
-	NativeWindow(int64 id, const NativeWindowSpec& spec, BMessenger target);
+	NativeWindow(int64 id, const NativeWindowParams& params, BMessenger target);
 	~NativeWindow() override;
 
 	int64 Id() const { return fId; }

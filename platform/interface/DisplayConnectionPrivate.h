@@ -19,7 +19,7 @@
 
 namespace platform {
 
-struct NativeWindowSpec {
+struct NativeWindowParams {
 	BRect frame;			// content area, screen coordinates
 	std::string title;
 	WindowKind kind = WindowKind::kNormal;
@@ -31,7 +31,7 @@ class DisplayConnection {
 public:
 	virtual ~DisplayConnection();
 
-	virtual void CreateWindow(int64 id, const NativeWindowSpec& spec, BMessenger target) = 0;
+	virtual void CreateWindow(int64 id, const NativeWindowParams& params, BMessenger target) = 0;
 	virtual void DestroyWindow(int64 id) = 0;
 	virtual void ShowWindow(int64 id) = 0;
 	virtual void HideWindow(int64 id) = 0;

@@ -146,16 +146,16 @@ BWindow::Show()
 	if (fState->hideCount > 0 && --fState->hideCount == 0) {
 		platform::DisplayConnection* display = platform::GetDisplayConnection();
 		if (display != nullptr && !fState->created) {
-			platform::NativeWindowSpec spec;
-			spec.frame = fState->frame;
-			spec.title = fState->title;
-			spec.kind = fState->kind;
-			spec.flags = fFlags;
-			spec.minWidth = fState->minWidth;
-			spec.maxWidth = fState->maxWidth;
-			spec.minHeight = fState->minHeight;
-			spec.maxHeight = fState->maxHeight;
-			display->CreateWindow(fState->id, spec, BMessenger(this));
+			platform::NativeWindowParams params;
+			params.frame = fState->frame;
+			params.title = fState->title;
+			params.kind = fState->kind;
+			params.flags = fFlags;
+			params.minWidth = fState->minWidth;
+			params.maxWidth = fState->maxWidth;
+			params.minHeight = fState->minHeight;
+			params.maxHeight = fState->maxHeight;
+			display->CreateWindow(fState->id, params, BMessenger(this));
 			fState->created = true;
 		}
 		InvalidateWindowRect(Bounds());

@@ -21,11 +21,11 @@ class RecordingDisplay : public platform::DisplayConnection {
 public:
 	explicit RecordingDisplay(float ratio) : fRatio(ratio) {}
 
-	void CreateWindow(int64 id, const platform::NativeWindowSpec& spec, BMessenger) override
+	void CreateWindow(int64 id, const platform::NativeWindowParams& params, BMessenger) override
 	{
-		Log("create " + std::to_string(id) + " " + spec.title);
+		Log("create " + std::to_string(id) + " " + params.title);
 		std::lock_guard<std::mutex> lock(fLock);
-		fSpec = spec;
+		fParams = params;
 	}
 	void DestroyWindow(int64 id) override { Log("destroy " + std::to_string(id)); }
 	void ShowWindow(int64 id) override { Log("show " + std::to_string(id)); }
@@ -56,10 +56,10 @@ public:
 			*count = fPresents;
 		return fPresented;
 	}
-	platform::NativeWindowSpec Spec()
+	platform::NativeWindowParams Params()
 	{
 		std::lock_guard<std::mutex> lock(fLock);
-		return fSpec;
+		return fParams;
 	}
 
 private:
@@ -72,7 +72,7 @@ private:
 	float fRatio;
 	std::mutex fLock;
 	std::vector<std::string> fEvents;
-	platform::NativeWindowSpec fSpec;
+	platform::NativeWindowParams fParams;
 	QImage fPresented;
 	int fPresents = 0;
 };
@@ -115,8 +115,8 @@ TEST_P(Connection, ShownWindowIsCreatedByIdPresentedAndDestroyedOnQuit)
 	ASSERT_GT(presents, 0) << "the first batch never presented";
 	EXPECT_EQ(fDisplay->Events(), (std::vector<std::string>{
 		"create " + std::to_string(id) + " Hollisk", "show " + std::to_string(id)}));
-	EXPECT_EQ(fDisplay->Spec().frame, BRect(30, 30, 229, 129));
-	EXPECT_EQ(fDisplay->Spec().flags, uint32(B_NOT_ZOOMABLE));
+	EXPECT_EQ(fDisplay->Params().frame, BRect(30, 30, 229, 129));
+	EXPECT_EQ(fDisplay->Params().flags, uint32(B_NOT_ZOOMABLE));
 
 	// The buffer has device pixels; the kit's units are scaled onto them.
 	QImage buffer = fDisplay->Presented();
