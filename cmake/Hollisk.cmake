@@ -51,11 +51,10 @@ function(hollisk_test name)
 		DISCOVERY_TIMEOUT 60)
 	# Discovery flattens property lists (a second label would become a property
 	# name), so the labels are set by a script that runs after it.
-	string(REPLACE ";" "\\;" labels "${T_LABELS}")
 	set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
 	file(WRITE "${script}"
 		"foreach(test IN LISTS ${name}_TESTS)\n"
-		"  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${labels}\")\n"
+		"  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${T_LABELS}\")\n"
 		"endforeach()\n")
 	set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()
