@@ -99,9 +99,10 @@ case "$command" in
 	tsan)
 		install_missing
 		build build-tsan -DHOLLISK_TSAN=ON
-		# Qt is not instrumented: tests that draw through it are left to the other runs.
+		# Every test labelled "threads"; tests whose races lie inside Qt's own
+		# uninstrumented code carry "gui" without "threads" and are left out.
 		TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
-			run_tests build-tsan -L threads -LE gui "$@"
+			run_tests build-tsan -L '^threads$' "$@"
 		;;
 	*)
 		sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
