@@ -126,11 +126,18 @@ TEST_F(QueryTest, GetNextGivesEachMatchOnceThenEntryNotFoundAndNeverTheRoot)
 	query.SetVolume(&volume);
 	query.SetPredicate("name==\"*\"");
 	ASSERT_EQ(query.Fetch(), B_OK);
-	std::set<std::string> names;
+	std::set<EntryKey> keys;
 	entry_ref ref;
 	while (query.GetNextRef(&ref) == B_OK)
-		EXPECT_TRUE(names.insert(ref.name).second) << ref.name;
-	EXPECT_EQ(names, (std::set<std::string>{"one.txt", "two.txt", "folder"}));
+		EXPECT_TRUE(keys.emplace(uint64(ref.directory), ref.name).second) << ref.name;
+	// Whatever the volume holds besides (its standard folders, say), and
+	// never the root itself.
+	std::set<EntryKey> expected;
+	for (const ReferenceEntry& entry : ReadReference(fBoot.Host()))
+		expected.emplace(entry.folder, entry.leaf);
+	EXPECT_EQ(keys, expected);
+	EXPECT_EQ(keys.count({uint64(InodeOf(fBoot.Host())), "one.txt"}), 1u);
+	EXPECT_EQ(keys.count({uint64(InodeOf(fBoot.Host())), "folder"}), 1u);
 	EXPECT_EQ(query.GetNextRef(&ref), B_ENTRY_NOT_FOUND);
 
 	ASSERT_EQ(query.Rewind(), B_OK);
