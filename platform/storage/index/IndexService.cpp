@@ -106,11 +106,27 @@ IndexService::IndexBytes(dev_t device, size_t* entries)
 
 
 void
+IndexService::SetTimeForTesting(int64 now)
+{
+	fTestTime = now;
+	Wake();
+}
+
+
+int64
+IndexService::Now() const
+{
+	const int64 now = fTestTime.load();
+	return now != 0 ? now : int64(time(nullptr));
+}
+
+
+void
 IndexService::Prepare(Predicate& predicate)
 {
 	predicate.ResolveAttributes(
 		[](std::string_view name) { return AttributeNames::Default().Intern(name); });
-	predicate.Bind(int64(time(nullptr)));
+	predicate.Bind(Default().Now());
 }
 
 
@@ -124,7 +140,7 @@ IndexService::Matches(const VolumeIndex& index, uint32 slot, const Predicate& pr
 void
 IndexService::AddQuery(LiveQuery* query)
 {
-	query->nextChange = query->predicate.Bind(int64(time(nullptr)));
+	query->nextChange = query->predicate.Bind(Now());
 	fQueries.push_back(query);
 	if (query->nextChange != INT64_MAX)
 		Wake();
@@ -254,7 +270,7 @@ IndexService::NextDateChange() const
 void
 IndexService::CheckDates()
 {
-	const int64 now = int64(time(nullptr));
+	const int64 now = Now();
 	for (LiveQuery* query : fQueries) {
 		if (query->nextChange > now)
 			continue;

@@ -56,6 +56,10 @@ public:
 	// walks again; the heap bytes and entry count of one volume's index.
 	void ForgetIndexesForTesting();
 	size_t IndexBytes(dev_t device, size_t* entries);
+	// Tests: the clock relative dates are read from (seconds; 0: the real
+	// one). Setting it re-evaluates the live queries whose dates it moved.
+	void SetTimeForTesting(int64 now);
+	int64 Now() const;
 
 	int AddWatch(const std::string& hostPath, dev_t device) override;
 	void RemoveWatch(int watch) override;
@@ -108,6 +112,7 @@ private:
 	std::thread fThread;
 	std::atomic<bool> fWarnedLimit{false};
 	std::atomic<uint64> fOverflows{0};
+	std::atomic<int64> fTestTime{0};
 };
 
 }	// namespace platform

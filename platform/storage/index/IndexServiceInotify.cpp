@@ -124,7 +124,7 @@ IndexService::Run()
 		{
 			std::lock_guard lock(fLock);
 			const int64 next = NextDateChange();
-			if (next != INT64_MAX) {
+			if (next != INT64_MAX && fTestTime.load() == 0) {
 				struct timespec now;
 				clock_gettime(CLOCK_REALTIME, &now);
 				const int64 milliseconds = (next - now.tv_sec) * 1000 - now.tv_nsec / 1000000;

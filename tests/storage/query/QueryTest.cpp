@@ -561,6 +561,45 @@ TEST_F(QueryTest, UpdatesGoOnlyToMatchStatusFlipsAndMovesThatKeepTheMatchAreSile
 }
 
 
+TEST_F(QueryTest, TodayQueryChangesAtMidnightWithoutAnyFileChange)
+{
+	const int64 lateEvening = LocalDate(2030, 6, 15) + 23 * 3600 + 59 * 60;
+	const int64 afterMidnight = LocalDate(2030, 6, 16) + 5;
+	WriteFile(fBoot.Host("yesterdays"));
+	WriteFile(fBoot.Host("todays"));
+	struct timeval noon[2] = {{time_t(LocalDate(2030, 6, 15) + 12 * 3600), 0},
+		{time_t(LocalDate(2030, 6, 15) + 12 * 3600), 0}};
+	struct timeval early[2] = {{time_t(LocalDate(2030, 6, 16) + 1800), 0},
+		{time_t(LocalDate(2030, 6, 16) + 1800), 0}};
+	utimes(fBoot.Host("yesterdays").c_str(), noon);
+	utimes(fBoot.Host("todays").c_str(), early);
+
+	platform::IndexService& service = platform::IndexService::Default();
+	service.SetTimeForTesting(lateEvening);
+	RecorderHandle recorder;
+	BVolume volume(platform::kBootDevice);
+	BQuery query;
+	query.SetVolume(&volume);
+	query.SetPredicate("last_modified>=%today%");
+	query.SetTarget(BMessenger(recorder.Get()));
+	ASSERT_EQ(query.Fetch(), B_OK);
+	std::set<std::string> names;
+	entry_ref ref;
+	while (query.GetNextRef(&ref) == B_OK)
+		names.insert(ref.name);
+	EXPECT_EQ(names, (std::set<std::string>{"yesterdays", "todays"}));
+
+	service.SetTimeForTesting(afterMidnight);
+	const bool updated = WaitFor([&] { return recorder->Count() >= 1; });
+	service.SetTimeForTesting(0);
+	ASSERT_TRUE(updated);
+	const BMessage removed = recorder->Messages()[0];
+	EXPECT_EQ(removed.GetInt32("opcode", 0), B_ENTRY_REMOVED);
+	EXPECT_EQ(removed.GetInt64("node", 0), int64(InodeOf(fBoot.Host("yesterdays"))));
+	EXPECT_EQ(recorder->Messages().size(), 1u);
+}
+
+
 TEST_F(QueryTest, DeletedQuerySendsNothingMore)
 {
 	RecorderHandle first, second;
