@@ -291,6 +291,8 @@ BM_TwentyLiveQueriesUnderChange(benchmark::State& state)
 		FetchCount(predicate.c_str(), BMessenger(waiter), &queries[i]);
 	}
 	const uint64_t overflowsBefore = platform::IndexService::Default().Overflows();
+	// Values differ from run to run: rewriting the same value is no change.
+	const int salt = int(std::chrono::steady_clock::now().time_since_epoch().count() % 7);
 	double cpu = 0;
 	double wall = 0;
 	for (auto _ : state) {
@@ -304,7 +306,7 @@ BM_TwentyLiveQueriesUnderChange(benchmark::State& state)
 				const std::string file = root + "/f" + std::to_string(n / kFilesPerFolder / 50)
 					+ "/g" + std::to_string(n / kFilesPerFolder) + "/file" + std::to_string(n)
 					+ ".txt";
-				const int32_t rating = (n + step) % 7;
+				const int32_t rating = (n + step + salt) % 7;
 				setxattr(file.c_str(), "user.Bench:rating", &rating, 4, 0);
 			}
 			std::this_thread::sleep_until(due);

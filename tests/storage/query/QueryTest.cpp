@@ -18,6 +18,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <tuple>
 
 #include <sys/time.h>
 
@@ -597,6 +598,41 @@ TEST_F(QueryTest, TodayQueryChangesAtMidnightWithoutAnyFileChange)
 	EXPECT_EQ(removed.GetInt32("opcode", 0), B_ENTRY_REMOVED);
 	EXPECT_EQ(removed.GetInt64("node", 0), int64(InodeOf(fBoot.Host("yesterdays"))));
 	EXPECT_EQ(recorder->Messages().size(), 1u);
+}
+
+
+TEST_F(QueryTest, MoveBetweenVolumesLeavesOneQueryAndJoinsTheOther)
+{
+	std::string second = fBoot.Host() + "-second";
+	ASSERT_EQ(mkdir(second.c_str(), 0755), 0);
+	setenv("HOLLISK_VOLUMES", second.c_str(), 1);
+	platform::ResetStorageForTesting();
+	const std::vector<platform::VolumeInfo> volumes = platform::QueryVolumes();
+	ASSERT_EQ(volumes.size(), 2u);
+	const dev_t otherDevice = volumes[1].device;
+
+	WriteFile(fBoot.Host("travel.txt"));
+	RecorderHandle here, there;
+	BVolume boot(platform::kBootDevice), other(otherDevice);
+	BQuery onBoot, onOther;
+	for (auto [query, volume, target] : {std::tuple(&onBoot, &boot, here.Get()),
+			std::tuple(&onOther, &other, there.Get())}) {
+		query->SetVolume(volume);
+		query->SetPredicate("name==\"*.txt\"");
+		query->SetTarget(BMessenger(target));
+		ASSERT_EQ(query->Fetch(), B_OK);
+	}
+	ASSERT_EQ(rename(fBoot.Host("travel.txt").c_str(), (second + "/arrived.txt").c_str()), 0);
+	ASSERT_TRUE(WaitFor([&] { return here->Count() == 1 && there->Count() == 1; }));
+	EXPECT_EQ(here->Messages()[0].GetInt32("opcode", 0), B_ENTRY_REMOVED);
+	const BMessage arrived = there->Messages()[0];
+	EXPECT_EQ(arrived.GetInt32("opcode", 0), B_ENTRY_CREATED);
+	EXPECT_EQ(arrived.GetInt32("device", -1), int32(otherDevice));
+	EXPECT_STREQ(arrived.FindString("name"), "arrived.txt");
+
+	unsetenv("HOLLISK_VOLUMES");
+	std::error_code ignored;
+	std::filesystem::remove_all(second, ignored);
 }
 
 
