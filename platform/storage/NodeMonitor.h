@@ -41,6 +41,9 @@ enum {
 
 // flags B_STOP_WATCHING ends this target's watch of the node (B_BAD_VALUE
 // when it had none); other flags replace the target's flags for the node.
+// Nodes are followed through their volume's index, so only nodes of query
+// volumes can be watched (B_UNSUPPORTED for others); B_WATCH_MOUNT alone is
+// accepted and reports nothing.
 status_t watch_node(const node_ref* node, uint32 flags, BMessenger target);
 status_t watch_node(const node_ref* node, uint32 flags, const BHandler* handler,
 	const BLooper* looper = nullptr);

@@ -22,6 +22,7 @@ struct QueryState {
 	status_t parseStatus = B_OK;
 	std::string error;
 	BMessenger target;
+	bool hasTarget = false;
 	bool fetched = false;
 	std::vector<entry_ref> results;
 	size_t next = 0;
@@ -138,6 +139,7 @@ BQuery::SetTarget(BMessenger messenger)
 	if (!messenger.IsValid())
 		return B_BAD_VALUE;
 	fState->target = messenger;
+	fState->hasTarget = true;
 	return B_OK;
 }
 
@@ -145,7 +147,7 @@ BQuery::SetTarget(BMessenger messenger)
 bool
 BQuery::IsLive() const
 {
-	return fState->target.IsValid() || fState->live != nullptr;
+	return fState->hasTarget;
 }
 
 
@@ -189,7 +191,7 @@ BQuery::Fetch()
 	if (index == nullptr)
 		return B_UNSUPPORTED;
 	const platform::EntryTable& entries = index->Entries();
-	const bool isLive = state.target.IsValid();
+	const bool isLive = state.hasTarget;
 	for (uint32 slot = 1; slot < entries.SlotLimit(); slot++) {
 		if (!entries.IsUsed(slot) || !IndexService::Matches(*index, slot, live->predicate))
 			continue;
