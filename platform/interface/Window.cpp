@@ -1,21 +1,14 @@
 #include <Window.h>
 
 #include <AppDefs.h>
-#include <Application.h>
-#include <DisplayConnectionPrivate.h>
-#include <InterfacePrivate.h>
 #include <Message.h>
-#include <MessageGeometry.h>
 #include <View.h>
 #include <ViewPrivate.h>
+#include <WindowNativePrivate.h>
 #include <WindowStatePrivate.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
-#include <cstring>
-#include <utility>
-#include <vector>
 
 using platform::WindowKind;
 using platform::WindowState;
@@ -116,10 +109,8 @@ BWindow::Init(BRect frame, const char* title, uint32 flags, uint32 workspace)
 BWindow::~BWindow()
 {
 	fState->pulse.Stop();
-	if (platform::DisplayConnection* display = platform::GetDisplayConnection();
-			display != nullptr && fState->created) {
+	if (platform::DisplayConnection* display = platform::NativeDisplay(*fState))
 		display->DestroyWindow(fState->id);
-	}
 	BViewAccess::DetachFrom(fTopView, this);
 	BViewAccess::CallAllDetached(fTopView);
 	delete fTopView;
@@ -181,10 +172,8 @@ BWindow::Hide()
 	if (running && !Lock())
 		return;
 	if (fState->hideCount++ == 0) {
-		if (platform::DisplayConnection* display = platform::GetDisplayConnection();
-				display != nullptr && fState->created) {
+		if (platform::DisplayConnection* display = platform::NativeDisplay(*fState))
 			display->HideWindow(fState->id);
-		}
 	}
 	if (running)
 		Unlock();
@@ -215,249 +204,6 @@ BWindow::QuitRequested()
 }
 
 
-void
-BWindow::MessageReceived(BMessage* message)
-{
-	BLooper::MessageReceived(message);
-}
-
-
-void
-BWindow::DispatchMessage(BMessage* message, BHandler* handler)
-{
-	if (handler != this) {
-		BLooper::DispatchMessage(message, handler);
-		return;
-	}
-	switch (message->what) {
-		case B_MOUSE_DOWN:
-		case B_MOUSE_UP:
-		case B_MOUSE_MOVED:
-			HandleMouse(message);
-			break;
-		case B_KEY_DOWN:
-		case B_KEY_UP:
-		case B_UNMAPPED_KEY_DOWN:
-		case B_UNMAPPED_KEY_UP:
-			HandleKey(message);
-			break;
-		case B_MOUSE_WHEEL_CHANGED:
-			HandleWheel(message);
-			break;
-		case B_WINDOW_RESIZED:
-			HandleResized(message);
-			break;
-		case B_WINDOW_MOVED:
-			HandleMoved(message);
-			break;
-		case B_WINDOW_ACTIVATED: {
-			bool active = message->GetBool("active", true);
-			if (active == fState->active)
-				break;
-			fState->active = active;
-			WindowActivated(active);
-			NotifyActivated(active);
-			break;
-		}
-		case B_PULSE:
-			PulseTree(fTopView);
-			break;
-		case B_INVALIDATE:
-			// The batch's end draws.
-			fState->wakePosted = false;
-			break;
-		case B_QUIT_REQUESTED:
-			if (QuitRequested()) {
-				if ((fFlags & B_QUIT_ON_WINDOW_CLOSE) != 0)
-					be_app_messenger.SendMessage(B_QUIT_REQUESTED);
-				Quit();
-			}
-			break;
-		default:
-			BLooper::DispatchMessage(message, handler);
-			break;
-	}
-}
-
-
-void
-BWindow::PulseTree(BView* top)
-{
-	// Hooks may remove or delete views, their own or others: list first, and
-	// call only the views a messenger still finds in this window.
-	std::vector<std::pair<BView*, BMessenger>> pulsing;
-	std::vector<BView*> pending{top};
-	while (!pending.empty()) {
-		BView* view = pending.back();
-		pending.pop_back();
-		if (view != fTopView && (view->Flags() & B_PULSE_NEEDED) != 0 && !view->IsHidden())
-			pulsing.emplace_back(view, BMessenger(view, this));
-		const std::vector<BView*>& children = BViewAccess::Children(view);
-		pending.insert(pending.end(), children.rbegin(), children.rend());
-	}
-	for (auto& [view, messenger] : pulsing) {
-		if (messenger.IsValid())
-			view->Pulse();
-	}
-}
-
-
-void
-BWindow::NotifyActivated(bool active)
-{
-	std::vector<std::pair<BView*, BMessenger>> views;
-	std::vector<BView*> pending{fTopView};
-	while (!pending.empty()) {
-		BView* view = pending.back();
-		pending.pop_back();
-		if (view != fTopView)
-			views.emplace_back(view, BMessenger(view, this));
-		const std::vector<BView*>& children = BViewAccess::Children(view);
-		pending.insert(pending.end(), children.rbegin(), children.rend());
-	}
-	for (auto& [view, messenger] : views) {
-		if (messenger.IsValid())
-			view->WindowActivated(active);
-	}
-}
-
-
-// #pragma mark - Input
-
-
-void
-BWindow::HandleMouse(BMessage* message)
-{
-	BPoint where;
-	if (FindPoint(message, "where", &where) != B_OK)
-		return;
-	uint32 buttons = uint32(message->GetInt32("buttons", 0));
-	WindowState& state = *fState;
-	state.mouseWhere = where;
-	const BMessage* dragMessage = nullptr;
-
-	if (message->what == B_MOUSE_DOWN) {
-		state.mouseButtons = buttons;
-		BView* view = FindView(where);
-		state.mouseView = view;
-		if (view != nullptr)
-			view->MouseDown(view->ConvertFromWindow(where));
-		return;
-	}
-	if (message->what == B_MOUSE_UP) {
-		state.mouseButtons = buttons;
-		BView* view = state.mouseView != nullptr ? state.mouseView : FindView(where);
-		if (buttons == 0)
-			state.mouseView = nullptr;
-		if (view != nullptr)
-			view->MouseUp(view->ConvertFromWindow(where));
-		return;
-	}
-
-	// Moves: while a press is held they all go to the pressed view.
-	state.mouseButtons = buttons;
-	if (state.mouseView != nullptr && buttons != 0) {
-		BView* view = state.mouseView;
-		BPoint local = view->ConvertFromWindow(where);
-		bool inside = view->Bounds().Contains(local);
-		view->MouseMoved(local, inside ? B_INSIDE_VIEW : B_OUTSIDE_VIEW, dragMessage);
-		return;
-	}
-	if (buttons == 0)
-		state.mouseView = nullptr;
-	BView* view = FindView(where);
-	BView* last = state.lastMovedView;
-	if (view != last) {
-		state.lastMovedView = view;
-		if (last != nullptr)
-			last->MouseMoved(last->ConvertFromWindow(where), B_EXITED_VIEW, dragMessage);
-		// The exit hook may have removed the view.
-		if (view != nullptr && state.lastMovedView == view)
-			view->MouseMoved(view->ConvertFromWindow(where), B_ENTERED_VIEW, dragMessage);
-	} else if (view != nullptr) {
-		view->MouseMoved(view->ConvertFromWindow(where), B_INSIDE_VIEW, dragMessage);
-	}
-}
-
-
-void
-BWindow::HandleKey(BMessage* message)
-{
-	const char* bytes = nullptr;
-	if (message->FindString("bytes", &bytes) != B_OK || bytes == nullptr)
-		bytes = "";
-	if (message->what == B_KEY_DOWN && (fFlags & B_CLOSE_ON_ESCAPE) != 0
-		&& bytes[0] == B_ESCAPE && bytes[1] == '\0') {
-		PostMessage(B_QUIT_REQUESTED);
-		return;
-	}
-	BView* focus = fState->focus;
-	if (focus == nullptr)
-		return;
-	int32 length = int32(strlen(bytes));
-	if (message->what == B_KEY_DOWN)
-		focus->KeyDown(bytes, length);
-	else if (message->what == B_KEY_UP)
-		focus->KeyUp(bytes, length);
-	else
-		focus->MessageReceived(message);
-}
-
-
-void
-BWindow::HandleWheel(BMessage* message)
-{
-	BPoint where;
-	if (FindPoint(message, "where", &where) == B_OK)
-		fState->mouseWhere = where;
-	BView* view = FindView(fState->mouseWhere);
-	if (view != nullptr)
-		view->MessageReceived(message);
-}
-
-
-void
-BWindow::HandleResized(BMessage* message)
-{
-	float width, height;
-	if (message->FindFloat("width", &width) != B_OK
-		|| message->FindFloat("height", &height) != B_OK)
-		return;
-	BRect frame = fState->frame;
-	if (width == frame.Width() && height == frame.Height())
-		return;
-	fState->frame.right = frame.left + width;
-	fState->frame.bottom = frame.top + height;
-	BViewAccess::SetFrame(fTopView, Bounds(), true);
-	InvalidateWindowRect(Bounds());
-	FrameResized(width, height);
-}
-
-
-void
-BWindow::HandleMoved(BMessage* message)
-{
-	BPoint where;
-	if (FindPoint(message, "where", &where) != B_OK || where == fState->frame.LeftTop())
-		return;
-	fState->frame.OffsetTo(where);
-	FrameMoved(where);
-}
-
-
-void
-BWindow::ViewDetaching(BView* view)
-{
-	WindowState& state = *fState;
-	if (state.focus == view)
-		state.focus = nullptr;
-	if (state.mouseView == view)
-		state.mouseView = nullptr;
-	if (state.lastMovedView == view)
-		state.lastMovedView = nullptr;
-}
-
-
 // Hooks: the defaults do nothing.
 
 void BWindow::FrameMoved(BPoint) {}
@@ -467,123 +213,7 @@ void BWindow::MenusBeginning() {}
 void BWindow::MenusEnded() {}
 
 
-// #pragma mark - Geometry
-
-
-BRect
-BWindow::Bounds() const
-{
-	return BRect(0, 0, fState->frame.Width(), fState->frame.Height());
-}
-
-
-BRect
-BWindow::Frame() const
-{
-	return fState->frame;
-}
-
-
-void
-BWindow::MoveBy(float dx, float dy)
-{
-	MoveTo(fState->frame.left + dx, fState->frame.top + dy);
-}
-
-
-void
-BWindow::MoveTo(BPoint where)
-{
-	if (where == fState->frame.LeftTop())
-		return;
-	fState->frame.OffsetTo(where);
-	if (platform::DisplayConnection* display = platform::GetDisplayConnection();
-			display != nullptr && fState->created) {
-		display->MoveWindow(fState->id, where);
-	}
-	FrameMoved(where);
-}
-
-
-void
-BWindow::MoveTo(float x, float y)
-{
-	MoveTo(BPoint(x, y));
-}
-
-
-void
-BWindow::ResizeBy(float dx, float dy)
-{
-	ResizeTo(fState->frame.Width() + dx, fState->frame.Height() + dy);
-}
-
-
-void
-BWindow::ResizeTo(float width, float height)
-{
-	width = std::clamp(width, fState->minWidth, std::max(fState->minWidth, fState->maxWidth));
-	height = std::clamp(height, fState->minHeight,
-		std::max(fState->minHeight, fState->maxHeight));
-	BRect frame = fState->frame;
-	if (width == frame.Width() && height == frame.Height())
-		return;
-	fState->frame.right = frame.left + width;
-	fState->frame.bottom = frame.top + height;
-	BViewAccess::SetFrame(fTopView, Bounds(), true);
-	InvalidateWindowRect(Bounds());
-	if (platform::DisplayConnection* display = platform::GetDisplayConnection();
-			display != nullptr && fState->created) {
-		display->ResizeWindow(fState->id, width, height);
-	}
-	FrameResized(width, height);
-}
-
-
-void
-BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight)
-{
-	fState->minWidth = std::max(0.0f, minWidth);
-	fState->maxWidth = std::max(fState->minWidth, maxWidth);
-	fState->minHeight = std::max(0.0f, minHeight);
-	fState->maxHeight = std::max(fState->minHeight, maxHeight);
-	if (platform::DisplayConnection* display = platform::GetDisplayConnection();
-			display != nullptr && fState->created) {
-		display->SetSizeLimits(fState->id, fState->minWidth, fState->maxWidth,
-			fState->minHeight, fState->maxHeight);
-	}
-	BRect frame = fState->frame;
-	float width = std::clamp(frame.Width(), fState->minWidth, fState->maxWidth);
-	float height = std::clamp(frame.Height(), fState->minHeight, fState->maxHeight);
-	if (width != frame.Width() || height != frame.Height())
-		ResizeTo(width, height);
-}
-
-
-void
-BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
-	float* maxHeight) const
-{
-	if (minWidth != nullptr)
-		*minWidth = fState->minWidth;
-	if (maxWidth != nullptr)
-		*maxWidth = fState->maxWidth;
-	if (minHeight != nullptr)
-		*minHeight = fState->minHeight;
-	if (maxHeight != nullptr)
-		*maxHeight = fState->maxHeight;
-}
-
-
-void
-BWindow::CenterOnScreen()
-{
-	platform::DisplayConnection* display = platform::GetDisplayConnection();
-	BRect screen = display != nullptr ? display->ScreenFrame() : BRect(0, 0, 1023, 767);
-	BRect frame = fState->frame;
-	MoveTo(std::max(0.0f, screen.left + (screen.Width() - frame.Width()) / 2),
-		std::max(0.0f, screen.top + (screen.Height() - frame.Height()) / 2));
-}
+// #pragma mark - Title and activation
 
 
 void
@@ -591,10 +221,8 @@ BWindow::SetTitle(const char* title)
 {
 	fState->title = title != nullptr ? title : "";
 	SetName(fState->title.c_str());
-	if (platform::DisplayConnection* display = platform::GetDisplayConnection();
-			display != nullptr && fState->created) {
+	if (platform::DisplayConnection* display = platform::NativeDisplay(*fState))
 		display->SetTitle(fState->id, fState->title);
-	}
 }
 
 
@@ -615,8 +243,8 @@ BWindow::SetFlags(uint32 flags)
 void
 BWindow::Activate(bool active)
 {
-	platform::DisplayConnection* display = platform::GetDisplayConnection();
-	if (display != nullptr && fState->created && active) {
+	platform::DisplayConnection* display = platform::NativeDisplay(*fState);
+	if (display != nullptr && active) {
 		display->ActivateWindow(fState->id);
 		return;
 	}
@@ -631,62 +259,6 @@ bool
 BWindow::IsActive() const
 {
 	return fState->active;
-}
-
-
-BPoint
-BWindow::ConvertToScreen(BPoint point) const
-{
-	return point + fState->frame.LeftTop();
-}
-
-
-void
-BWindow::ConvertToScreen(BPoint* point) const
-{
-	*point = ConvertToScreen(*point);
-}
-
-
-BRect
-BWindow::ConvertToScreen(BRect rect) const
-{
-	return rect.OffsetByCopy(fState->frame.LeftTop());
-}
-
-
-void
-BWindow::ConvertToScreen(BRect* rect) const
-{
-	*rect = ConvertToScreen(*rect);
-}
-
-
-BPoint
-BWindow::ConvertFromScreen(BPoint point) const
-{
-	return point - fState->frame.LeftTop();
-}
-
-
-void
-BWindow::ConvertFromScreen(BPoint* point) const
-{
-	*point = ConvertFromScreen(*point);
-}
-
-
-BRect
-BWindow::ConvertFromScreen(BRect rect) const
-{
-	return rect.OffsetByCopy(-fState->frame.left, -fState->frame.top);
-}
-
-
-void
-BWindow::ConvertFromScreen(BRect* rect) const
-{
-	*rect = ConvertFromScreen(*rect);
 }
 
 
