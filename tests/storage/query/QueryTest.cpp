@@ -18,6 +18,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <thread>
 #include <tuple>
 
 #include <sys/time.h>
@@ -681,27 +682,38 @@ TEST_F(QueryTest, QueueOverflowEndsWithEveryLiveSetExact)
 			fclose(file);
 		}
 	};
-	if (!previous.empty())
+	// Lowered only for the moment the service makes its instance, since
+	// the limit is the whole machine's.
+	if (!previous.empty()) {
 		setLimit("1024\n");
+		platform::IndexService::Default();
+		setLimit(previous);
+	}
 
 	MakeTree(fBoot, 200, 5);
 	const std::vector<OraclePredicate> predicates = LivePredicates();
 	auto sets = StartLiveQueries(predicates, ReadReference(fBoot.Host()));
-	if (!previous.empty())
-		setLimit(previous);
 
 	const uint64 overflowsBefore = platform::IndexService::Default().Overflows();
-	for (int folder = 0; folder < 20; folder++) {
-		const std::string path = fBoot.Host("bulk" + std::to_string(folder));
-		mkdir(path.c_str(), 0755);
-		for (int i = 0; i < 5000; i++) {
-			const std::string file = path + "/" + (i % 3 == 0 ? "alpha" : "f")
-				+ std::to_string(i) + (i % 2 ? ".txt" : "");
-			::close(::open(file.c_str(), O_CREAT | O_WRONLY, 0644));
-			if (i % 5 == 0)
-				SetString(file, "Test:tag", "red");
-		}
+	// Several writers at once outrun the one reader.
+	std::vector<std::thread> writers;
+	for (int writer = 0; writer < 8; writer++) {
+		writers.emplace_back([&, writer] {
+			for (int folder = writer; folder < 20; folder += 8) {
+				const std::string path = fBoot.Host("bulk" + std::to_string(folder));
+				mkdir(path.c_str(), 0755);
+				for (int i = 0; i < 5000; i++) {
+					const std::string file = path + "/" + (i % 3 == 0 ? "alpha" : "f")
+						+ std::to_string(i) + (i % 2 ? ".txt" : "");
+					::close(::open(file.c_str(), O_CREAT | O_WRONLY, 0644));
+					if (i % 5 == 0)
+						setxattr(file.c_str(), "user.Test:tag", "red", 3, 0);
+				}
+			}
+		});
 	}
+	for (std::thread& writer : writers)
+		writer.join();
 	EXPECT_TRUE(WaitFor([&] { return bool(LiveSetsAreExact(fBoot, sets)); }))
 		<< LiveSetsAreExact(fBoot, sets).message();
 	RecordProperty("overflows", int(platform::IndexService::Default().Overflows() - overflowsBefore));
