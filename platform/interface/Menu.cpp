@@ -2,27 +2,45 @@
 
 #include <InterfaceDefs.h>
 #include <MenuItem.h>
-#include <MenuPrivate.h>
-#include <MenuWindow.h>
 #include <SeparatorItem.h>
-#include <Window.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-
-using namespace platform;
+#include <vector>
 
 namespace {
 
-// A pointer that moves this far over the menu counts as a drag through it.
-constexpr float kDragDistance = 4.0f;
-
-bool
-Choosable(const BMenuItem* item)
+// The first item of the menu or of its submenus, depth first, that matches.
+template<typename Matches>
+BMenuItem*
+FindInTree(const BMenu* menu, Matches matches)
 {
-	return item != nullptr && item->IsEnabled()
-		&& dynamic_cast<const BSeparatorItem*>(item) == nullptr;
+	for (int32 i = 0; i < menu->CountItems(); i++) {
+		BMenuItem* item = menu->ItemAt(i);
+		if (matches(item))
+			return item;
+		if (item->Submenu() != nullptr) {
+			if (BMenuItem* found = FindInTree(item->Submenu(), matches))
+				return found;
+		}
+	}
+	return nullptr;
+}
+
+
+// Sets every item's target; the first failure is the result, the others
+// still get theirs.
+template<typename Target>
+status_t
+SetTargetOfAll(const std::vector<BMenuItem*>& items, const Target& target)
+{
+	status_t result = B_OK;
+	for (BMenuItem* item : items) {
+		status_t status = item->SetTarget(target);
+		if (status != B_OK && result == B_OK)
+			result = status;
+	}
+	return result;
 }
 
 }	// namespace
@@ -198,30 +216,18 @@ BMenu::FindItem(const char* label) const
 {
 	if (label == nullptr)
 		return nullptr;
-	for (BMenuItem* item : fItems) {
-		if (strcmp(item->Label(), label) == 0)
-			return item;
-		if (item->Submenu() != nullptr) {
-			if (BMenuItem* found = item->Submenu()->FindItem(label))
-				return found;
-		}
-	}
-	return nullptr;
+	return FindInTree(this, [label](const BMenuItem* item) {
+		return strcmp(item->Label(), label) == 0;
+	});
 }
 
 
 BMenuItem*
 BMenu::FindItem(uint32 command) const
 {
-	for (BMenuItem* item : fItems) {
-		if (item->Message() != nullptr && item->Command() == command)
-			return item;
-		if (item->Submenu() != nullptr) {
-			if (BMenuItem* found = item->Submenu()->FindItem(command))
-				return found;
-		}
-	}
-	return nullptr;
+	return FindInTree(this, [command](const BMenuItem* item) {
+		return item->Message() != nullptr && item->Command() == command;
+	});
 }
 
 
@@ -246,26 +252,14 @@ BMenu::FindMarkedIndex() const
 status_t
 BMenu::SetTargetForItems(BHandler* target)
 {
-	status_t result = B_OK;
-	for (BMenuItem* item : fItems) {
-		status_t status = item->SetTarget(target);
-		if (status != B_OK && result == B_OK)
-			result = status;
-	}
-	return result;
+	return SetTargetOfAll(fItems, target);
 }
 
 
 status_t
 BMenu::SetTargetForItems(BMessenger messenger)
 {
-	status_t result = B_OK;
-	for (BMenuItem* item : fItems) {
-		status_t status = item->SetTarget(messenger);
-		if (status != B_OK && result == B_OK)
-			result = status;
-	}
-	return result;
+	return SetTargetOfAll(fItems, messenger);
 }
 
 
@@ -322,305 +316,6 @@ BMenu*
 BMenu::Supermenu() const
 {
 	return fSuperitem != nullptr ? fSuperitem->Menu() : nullptr;
-}
-
-
-void
-BMenu::InvalidateLayout()
-{
-	fLayoutValid = false;
-	if (Window() != nullptr) {
-		LayOutIfNeeded();
-		Invalidate();
-	}
-}
-
-
-void
-BMenu::LayOutIfNeeded()
-{
-	if (fLayoutValid)
-		return;
-	fLayoutValid = true;
-	BFont font;
-	GetFont(&font);
-	font_height fh;
-	font.GetHeight(&fh);
-	float emptyHeight = std::ceil(fh.ascent + fh.descent + fh.leading) + 2;
-
-	std::vector<float> widths(fItems.size());
-	std::vector<float> heights(fItems.size());
-	float widest = 0;
-	float tallest = 0;
-	for (size_t i = 0; i < fItems.size(); i++) {
-		BMenuItem* item = fItems[i];
-		float width = 0, height = 0;
-		item->GetContentSize(&width, &height);
-		width = std::ceil(std::max(0.0f, width));
-		height = std::ceil(std::max(0.0f, height));
-		if (item->fShortcut != 0)
-			width += kMenuShortcutGap + std::ceil(font.StringWidth("Alt+W"));
-		else if (item->Submenu() != nullptr)
-			width += kMenuShortcutGap + 8;
-		widths[i] = width;
-		heights[i] = height;
-		widest = std::max(widest, width);
-		tallest = std::max(tallest, height);
-	}
-
-	if (fLayout == B_ITEMS_IN_ROW) {
-		float x = kMenuBorder;
-		float rowHeight = (fItems.empty() ? emptyHeight : tallest) + kMenuItemExtraRows;
-		for (size_t i = 0; i < fItems.size(); i++) {
-			float width = widths[i] + 2 * kMenuRowPadding;
-			fItems[i]->fFrame = BRect(x, kMenuBorder, x + width - 1,
-				kMenuBorder + rowHeight - 1);
-			x += width;
-		}
-		fWidth = std::max(x, kMenuBorder + 20) + kMenuBorder - 1;
-		fHeight = rowHeight + 2 * kMenuBorder - 1;
-		return;
-	}
-
-	// Columns (a matrix is laid out as one column too).
-	float y = kMenuBorder;
-	fWidth = kMenuBorder + kMenuMarkSpace + std::max(widest, 20.0f) + kMenuRightMargin
-		+ kMenuBorder - 1;
-	for (size_t i = 0; i < fItems.size(); i++) {
-		float rows = heights[i] + kMenuItemExtraRows;
-		fItems[i]->fFrame = BRect(kMenuBorder, y, fWidth - kMenuBorder, y + rows - 1);
-		y += rows;
-	}
-	if (fItems.empty())
-		y += emptyHeight + kMenuItemExtraRows;
-	fHeight = y + kMenuBorder - 1;
-}
-
-
-void
-BMenu::GetPreferredSize(float* width, float* height)
-{
-	LayOutIfNeeded();
-	if (width != nullptr)
-		*width = fWidth;
-	if (height != nullptr)
-		*height = fHeight;
-}
-
-
-void
-BMenu::ResizeToPreferred()
-{
-	LayOutIfNeeded();
-	ResizeTo(fWidth, fHeight);
-}
-
-
-BMenuItem*
-BMenu::ItemAt(BPoint where) const
-{
-	for (BMenuItem* item : fItems) {
-		if (item->fFrame.Contains(where))
-			return item;
-	}
-	return nullptr;
-}
-
-
-BMenuItem*
-BMenu::HighlightedItem() const
-{
-	return fHighlighted;
-}
-
-
-void
-BMenu::Draw(BRect updateRect)
-{
-	LayOutIfNeeded();
-	BRect bounds = Bounds();
-	SetDrawingMode(B_OP_COPY);
-	SetHighColor(ViewColor());
-	FillRect(updateRect & bounds);
-	for (BMenuItem* item : fItems) {
-		if (!item->fFrame.Intersects(updateRect))
-			continue;
-		PushState();
-		item->Draw();
-		PopState();
-	}
-	SetHighColor(tint_color(ViewColor(), B_DARKEN_3_TINT));
-	StrokeRect(bounds);
-}
-
-
-void
-BMenu::HighlightItem(BMenuItem* item)
-{
-	if (item == fHighlighted)
-		return;
-	if (fHighlighted != nullptr)
-		fHighlighted->Highlight(false);
-	fHighlighted = item;
-	if (item != nullptr)
-		item->Highlight(true);
-}
-
-
-void
-BMenu::MoveHighlight(int32 delta)
-{
-	int32 count = CountItems();
-	if (count == 0)
-		return;
-	int32 index = IndexOf(fHighlighted);
-	if (index < 0)
-		index = delta > 0 ? -1 : count;
-	for (int32 step = 0; step < count; step++) {
-		index += delta;
-		if (index < 0)
-			index = count - 1;
-		else if (index >= count)
-			index = 0;
-		if (Choosable(fItems[index])) {
-			HighlightItem(fItems[index]);
-			return;
-		}
-	}
-}
-
-
-void
-BMenu::MouseDown(BPoint where)
-{
-	fTracking = true;
-	if (!Bounds().Contains(where)) {
-		Finish(nullptr);
-		return;
-	}
-	BMenuItem* item = ItemAt(where);
-	HighlightItem(Choosable(item) ? item : nullptr);
-}
-
-
-void
-BMenu::MouseMoved(BPoint where, uint32 transit, const BMessage*)
-{
-	if (!fSawMove) {
-		fSawMove = true;
-		fFirstMove = where;
-	} else if (std::fabs(where.x - fFirstMove.x) > kDragDistance
-		|| std::fabs(where.y - fFirstMove.y) > kDragDistance) {
-		fTracking = true;
-	}
-	if (transit == B_EXITED_VIEW || transit == B_OUTSIDE_VIEW) {
-		HighlightItem(nullptr);
-		return;
-	}
-	BMenuItem* item = ItemAt(where);
-	HighlightItem(Choosable(item) ? item : nullptr);
-}
-
-
-void
-BMenu::MouseUp(BPoint where)
-{
-	BMenuItem* item = Bounds().Contains(where) ? ItemAt(where) : nullptr;
-	if (Choosable(item) && fTracking) {
-		Finish(item);
-		return;
-	}
-	// The release of the press that opened the menu, away from any item.
-	if (!fTracking && item == nullptr && fMenuWindow != nullptr && !fMenuWindow->OpenAnyway())
-		Finish(nullptr);
-	fTracking = true;
-}
-
-
-void
-BMenu::KeyDown(const char* bytes, int32 numBytes)
-{
-	if (bytes == nullptr || numBytes < 1)
-		return;
-	bool row = fLayout == B_ITEMS_IN_ROW;
-	switch (bytes[0]) {
-		case B_UP_ARROW:
-			MoveHighlight(-1);
-			break;
-		case B_DOWN_ARROW:
-			MoveHighlight(1);
-			break;
-		case B_LEFT_ARROW:
-			if (row)
-				MoveHighlight(-1);
-			else if (fMenuWindow != nullptr && fMenuWindow->IsSubmenuWindow())
-				Finish(nullptr);
-			break;
-		case B_RIGHT_ARROW:
-			if (row)
-				MoveHighlight(1);
-			else if (fHighlighted != nullptr && fHighlighted->Submenu() != nullptr)
-				Finish(fHighlighted);
-			break;
-		case B_HOME:
-			HighlightItem(nullptr);
-			MoveHighlight(1);
-			break;
-		case B_END:
-			HighlightItem(nullptr);
-			MoveHighlight(-1);
-			break;
-		case B_ENTER:
-		case B_SPACE:
-			if (Choosable(fHighlighted))
-				Finish(fHighlighted);
-			break;
-		case B_ESCAPE:
-			Finish(nullptr);
-			break;
-		default: {
-			// A trigger or the first letter of a label chooses that item.
-			char key = char(tolower(static_cast<unsigned char>(bytes[0])));
-			for (BMenuItem* item : fItems) {
-				char trigger = item->fTrigger != 0 ? item->fTrigger : item->Label()[0];
-				if (Choosable(item) && tolower(static_cast<unsigned char>(trigger)) == key) {
-					HighlightItem(item);
-					Finish(item);
-					return;
-				}
-			}
-			BView::KeyDown(bytes, numBytes);
-		}
-	}
-}
-
-
-void
-BMenu::AttachedToWindow()
-{
-	BView::AttachedToWindow();
-	fTracking = false;
-	fSawMove = false;
-	fLayoutValid = false;
-	LayOutIfNeeded();
-	if (Bounds().Width() != fWidth || Bounds().Height() != fHeight)
-		ResizeTo(fWidth, fHeight);
-}
-
-
-void
-BMenu::Finish(BMenuItem* item)
-{
-	if (fMenuWindow != nullptr) {
-		fMenuWindow->Finish(item);
-		return;
-	}
-	if (item == nullptr)
-		return;
-	if (fRadioMode)
-		item->SetMarked(true);
-	// Nobody to tell is no failure of the menu.
-	(void)item->Invoke();
 }
 
 
