@@ -68,6 +68,8 @@ private:
 	IndexService();
 
 	void StartThread();
+	// At exit, before the statics the thread uses are destroyed.
+	void Stop();
 	void Run();
 	void Wake();
 	// With the lock held: applies the events read, dispatches the changes.
@@ -113,6 +115,7 @@ private:
 	std::atomic<bool> fWarnedLimit{false};
 	std::atomic<uint64> fOverflows{0};
 	std::atomic<int64> fTestTime{0};
+	bool fStopping = false;
 };
 
 }	// namespace platform

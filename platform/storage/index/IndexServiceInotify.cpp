@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -111,7 +112,22 @@ IndexService::StartThread()
 		return;
 	fThread = std::thread([this] { Run(); });
 	pthread_setname_np(fThread.native_handle(), "storage index");
-	fThread.detach();
+	// Handlers registered now run before the destructors of statics made
+	// earlier, such as the folder map the thread keeps current.
+	std::atexit([] { Default().Stop(); });
+}
+
+
+void
+IndexService::Stop()
+{
+	{
+		std::lock_guard lock(fLock);
+		fStopping = true;
+	}
+	Wake();
+	if (fThread.joinable() && fThread.get_id() != std::this_thread::get_id())
+		fThread.join();
 }
 
 
@@ -140,6 +156,8 @@ IndexService::Run()
 		}
 
 		std::unique_lock lock(fLock);
+		if (fStopping)
+			return;
 		// Events of a folder being walked wait in the host's queue until
 		// its index is in place.
 		fChanged.wait(lock, [this] { return fWalks == 0; });
