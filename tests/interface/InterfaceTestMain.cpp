@@ -10,12 +10,13 @@
 #include <system_error>
 #include <unistd.h>
 
-// The host's font configuration library keeps caches it never frees; they
-// are not ours to fix, and LeakSanitizer would fail every run on them.
+// The host's font libraries keep caches they never free (fontconfig always,
+// the shaping and glyph caches of threads that drew text at times); they are
+// not ours to fix, and LeakSanitizer would fail runs on them.
 extern "C" const char*
 __lsan_default_suppressions()
 {
-	return "leak:libfontconfig.so\n";
+	return "leak:libfontconfig.so\nleak:libharfbuzz.so\nleak:libfreetype.so\n";
 }
 
 
