@@ -9,8 +9,9 @@
 # templates; and Actions folders per query, per type and for all files.
 # Writes BOOTDIR/.hollisk-demo when done.
 #
-# Uses the platform's tools from build/bin (or $HOLLISK_BIN): setmime and
-# addattr. Run it again on the same folder to start the demo afresh.
+# Uses the platform's tools from build/bin (or $HOLLISK_BIN): setmime,
+# addattr, rmattr and mkquery. Run it again on the same folder to start the
+# demo afresh.
 set -euo pipefail
 
 if [ $# -ne 1 ] || [ -z "$1" ]; then
@@ -20,15 +21,15 @@ fi
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BIN=${HOLLISK_BIN:-$ROOT/build/bin}
-for tool in addattr setmime; do
+for tool in addattr mkquery rmattr setmime; do
 	if [ ! -x "$BIN/$tool" ]; then
 		echo "make-demo: $BIN/$tool is missing; build the tools first (tools/dev.sh build)" >&2
 		exit 1
 	fi
 done
-for host in perl setfattr od; do
+for host in setfattr od; do
 	if ! command -v "$host" >/dev/null; then
-		echo "make-demo: $host is needed (packages perl-base, attr, coreutils)" >&2
+		echo "make-demo: $host is needed (packages attr, coreutils)" >&2
 		exit 1
 	fi
 done
@@ -53,10 +54,14 @@ attr() {	# attr [-t type] name value file...
 	"$BIN/addattr" "$@" >/dev/null
 }
 
-# pick WORD...: one of the words, at random.
+# pick VARIABLE WORD...: sets the variable to one of the words, at random.
+# Not through $(...): a subshell reseeds RANDOM, and the demo would differ
+# from run to run.
 pick() {
+	local name=$1
+	shift
 	local words=("$@")
-	echo "${words[RANDOM % ${#words[@]}]}"
+	printf -v "$name" '%s' "${words[RANDOM % ${#words[@]}]}"
 }
 
 # hex FILE: the file's bytes as hex digits, for raw attributes.
@@ -125,17 +130,17 @@ TOPICS=("Quarterly report" "Lunch on Friday?" "Build is broken" "Release notes" 
 
 mkdir -p "$HOME_DIR/mail/inbox" "$HOME_DIR/mail/archive"
 for i in $(seq 1 140); do
-	first=$(pick "${FIRST[@]}")
-	last=$(pick "${LAST[@]}")
-	subject=$(pick "${TOPICS[@]}")
+	pick first "${FIRST[@]}"
+	pick last "${LAST[@]}"
+	pick subject "${TOPICS[@]}"
 	folder=inbox
 	year=2026
 	if [ $((i % 3)) -eq 0 ]; then
 		folder=archive
 		year=$((2021 + RANDOM % 5))
 	fi
-	month=$(printf '%02d' $((1 + RANDOM % 12)))
-	day=$(printf '%02d' $((1 + RANDOM % 28)))
+	printf -v month '%02d' $((1 + RANDOM % 12))
+	printf -v day '%02d' $((1 + RANDOM % 28))
 	file=$HOME_DIR/mail/$folder/$(printf 'message %03d' "$i")
 	printf 'From: %s %s <%s@example.com>\nSubject: %s\n\nSee you soon.\n' \
 		"$first" "$last" "${first,,}" "$subject" >"$file"
@@ -160,12 +165,12 @@ ALBUMS=("Blue Harbour" "Night Tide" "Salt and Smoke" "The Long Pier" "Northern L
 SONGS=("Low Water" "Gull" "Mooring" "Quayside Blues" "Driftwood" "Lantern" "Harbour Lights"
 	"Slack Tide" "Bell Buoy" "Nets at Dawn")
 for artist in "${ARTISTS[@]}"; do
-	album=$(pick "${ALBUMS[@]}")
+	pick album "${ALBUMS[@]}"
 	year=$((1955 + RANDOM % 30))
 	dir=$HOME_DIR/music/$artist/$album
 	mkdir -p "$dir"
 	for track in $(seq 1 12); do
-		title=$(pick "${SONGS[@]}")
+		pick title "${SONGS[@]}"
 		file=$dir/$(printf '%02d %s.mp3' "$track" "$title")
 		head -c $((2000 + RANDOM % 4000)) /dev/zero >"$file"
 		attr -t mime BEOS:TYPE audio/mpeg "$file"
@@ -184,15 +189,22 @@ done
 
 mkdir -p "$HOME_DIR/people"
 for first in "${FIRST[@]}"; do
-	for last in $(pick "${LAST[@]}") $(pick "${LAST[@]}") $(pick "${LAST[@]}"); do
+	lasts=()
+	for _ in 1 2 3; do
+		pick last "${LAST[@]}"
+		lasts+=("$last")
+	done
+	for last in "${lasts[@]}"; do
 		file="$HOME_DIR/people/$first $last"
 		[ -e "$file" ] && continue
 		: >"$file"
 		attr -t mime BEOS:TYPE application/x-person "$file"
 		attr META:name "$first $last" "$file"
-		attr META:company "$(pick "${COMPANIES[@]}")" "$file"
+		pick company "${COMPANIES[@]}"
+		attr META:company "$company" "$file"
 		attr META:email "${first,,}.${last,,}@example.com" "$file"
-		attr META:wphone "+44 20 7946 $(printf '%04d' $((RANDOM % 10000)))" "$file"
+		printf -v phone '%04d' $((RANDOM % 10000))
+		attr META:wphone "+44 20 7946 $phone" "$file"
 		attr -t raw BEOS:V:STD_ICON "$PERSON_ICON" "$file"
 	done
 done
@@ -202,8 +214,9 @@ done
 mkdir -p "$HOME_DIR/pictures" "$HOME_DIR/notes"
 # A one-pixel PNG, so that viewers open the files.
 PNG=89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c4890000000d4944415478da63f8cfc0f01f0005000201a5e1c1a50000000049454e44ae426082
+printf "$(sed 's/../\\x&/g' <<<"$PNG")" >"$ICONS/pixel.png"
 for i in $(seq 1 40); do
-	width=$(pick 320 640 800 1024 1600 1920 3840)
+	pick width 320 640 800 1024 1600 1920 3840
 	height=$((width * 3 / 4))
 	if [ $((i % 4)) -eq 0 ]; then
 		file=$HOME_DIR/pictures/$(printf 'scan %02d.jpg' "$i")
@@ -212,7 +225,7 @@ for i in $(seq 1 40); do
 	else
 		file=$HOME_DIR/pictures/$(printf 'harbour %02d.png' "$i")
 		type=image/png
-		perl -e 'print pack("H*", $ARGV[0])' "$PNG" >"$file"
+		cp "$ICONS/pixel.png" "$file"
 	fi
 	attr -t mime BEOS:TYPE "$type" "$file"
 	attr -t int32 Media:Width "$width" "$file"
@@ -220,7 +233,8 @@ for i in $(seq 1 40); do
 done
 for i in $(seq 1 24); do
 	file=$HOME_DIR/notes/$(printf 'note %02d.txt' "$i")
-	printf 'Note %d: %s\n' "$i" "$(pick "${TOPICS[@]}")" >"$file"
+	pick topic "${TOPICS[@]}"
+	printf 'Note %d: %s\n' "$i" "$topic" >"$file"
 	attr -t mime BEOS:TYPE text/plain "$file"
 	# Half of them old, so that "recent" means something.
 	if [ $((i % 2)) -eq 0 ]; then
@@ -229,57 +243,44 @@ for i in $(seq 1 24); do
 done
 cp "$HOME_DIR/notes/note 01.txt" "$HOME_DIR/notes/demo readme.txt"
 
-# ---- Column and view state, the file manager's records ----------------------
+# ---- Default query templates -----------------------------------------------
 
-# column TITLE WIDTH ATTRIBUTE ID: one column record (hex) of a column state.
-column() {
-	perl -e '
-		my ($title, $width, $attr, $id) = @ARGV;
-		print unpack("H*", pack("V V V a* x V f< V V a* x N V C C",
-			0, 0, length($title), $title, 0, $width, 0, length($attr), $attr,
-			hex($id), 0, 0, 0));' "$1" "$2" "$3" "$4"
-}
-
-# view PRIMARY-ID PRIMARY-TYPE SECONDARY-ID SECONDARY-TYPE ASCENDING: a view
-# state (hex). Identities are those the column state gave; types are four
-# characters.
-view() {
-	perl -e '
-		my ($p, $pt, $s, $st, $up) = @ARGV;
-		print unpack("H*", pack("x32 N a4 N a4 C",
-			hex($p), scalar reverse($pt), hex($s), scalar reverse($st), $up));' "$@"
-}
-
-# state FILE COLUMNS-HEX VIEW-HEX: stores both states on a file.
-state() {
-	attr -t raw _trk/columns_le "$2" "$1"
-	attr -t raw _trk/viewstate_le "$3" "$1"
+# template TYPE-FILE MKQUERY-OPTIONS...: the file manager's default column and
+# view state for one file type. mkquery writes both states along with a saved
+# query's own attributes; a template is not a saved query, so it gets no
+# volumes and loses the others again, and a search for saved queries does not
+# find it.
+template() {
+	local file=$TEMPLATES/$1
+	shift
+	"$BIN/mkquery" -a "$@" "$file" ''
+	"$BIN/rmattr" BEOS:TYPE "$file"
+	"$BIN/rmattr" _trk/qrystr "$file"
+	"$BIN/rmattr" _trk/qryinitmime "$file"
 }
 
 mkdir -p "$TEMPLATES"
 # E-mail results: who, what and when, the newest first.
-: >"$TEMPLATES/text_x-email"
-state "$TEMPLATES/text_x-email" \
-	"$(column Name 160 _stat/name 4e414d45)$(column From 170 MAIL:from 46524f4d)$(column Subject 220 MAIL:subject 5355424a)$(column When 130 MAIL:when 5748454e)" \
-	"$(view 5748454e TIME 4e414d45 CSTR 0)"
+template text_x-email \
+	-c Name:name:B_STRING_TYPE:160 -c From:MAIL:from:B_STRING_TYPE:170 \
+	-c Subject:MAIL:subject:B_STRING_TYPE:220 -c When:MAIL:when:B_TIME_TYPE:130 \
+	-s MAIL:when:descending --then name
 # Music results: by artist, then title.
-: >"$TEMPLATES/audio_mpeg"
-state "$TEMPLATES/audio_mpeg" \
-	"$(column Title 180 Audio:Title 5449544c)$(column Artist 150 Audio:Artist 41525453)$(column Album 150 Audio:Album 414c424d)$(column Track 50 Audio:Track 54524b20)$(column Year 50 Audio:Year 59454152)" \
-	"$(view 41525453 CSTR 5449544c CSTR 1)"
+template audio_mpeg \
+	-c Title:Audio:Title:B_STRING_TYPE:180 -c Artist:Audio:Artist:B_STRING_TYPE:150 \
+	-c Album:Audio:Album:B_STRING_TYPE:150 -c Track:Audio:Track:B_INT32_TYPE:50 \
+	-c Year:Audio:Year:B_INT32_TYPE:50 \
+	-s Audio:Artist --then Audio:Title
 
 # ---- Saved queries ----------------------------------------------------------
 
-# query FILE PREDICATE [TYPE-DESCRIPTION]: a saved query as the file manager
-# writes it.
+# query FILE PREDICATE [MKQUERY-OPTIONS...]: a saved query as the file manager
+# writes it, for the boot volume.
 query() {
-	mkdir -p "$(dirname "$1")"
-	: >"$1"
-	attr -t mime BEOS:TYPE "$QUERY_TYPE" "$1"
-	attr _trk/qrystr "$2" "$1"
-	if [ $# -ge 3 ]; then
-		attr _trk/qryinitmime "$3" "$1"
-	fi
+	local file=$1 predicate=$2
+	shift 2
+	mkdir -p "$(dirname "$file")"
+	"$BIN/mkquery" "$@" "$file" "$predicate"
 }
 
 # collapse FOLDER 0|1: the browser's stored collapse flag, one byte of type
@@ -290,31 +291,31 @@ collapse() {
 }
 
 mkdir -p "$QUERIES"
-query "$QUERIES/Mail/Unread mail" 'MAIL:status == "New"' "E-mail"
 # Its own layout: sender and subject only, sorted by sender.
-state "$QUERIES/Mail/Unread mail" \
-	"$(column Name 140 _stat/name 4e414d45)$(column From 200 MAIL:from 46524f4d)$(column Subject 260 MAIL:subject 5355424a)" \
-	"$(view 46524f4d CSTR 5355424a CSTR 1)"
-query "$QUERIES/Mail/From Ada" 'MAIL:from == "Ada*"' "E-mail"
-query "$QUERIES/Mail/Archive/Before 2024" 'MAIL:when < %2024-01-01%' "E-mail"
-query "$QUERIES/Mail/Archive/Invoices" 'MAIL:subject == "Invoice*"' "E-mail"
+query "$QUERIES/Mail/Unread mail" 'MAIL:status == "New"' -t "E-mail" \
+	-c Name:name:B_STRING_TYPE:140 -c From:MAIL:from:B_STRING_TYPE:200 \
+	-c Subject:MAIL:subject:B_STRING_TYPE:260 \
+	-s MAIL:from --then MAIL:subject
+query "$QUERIES/Mail/From Ada" 'MAIL:from == "Ada*"' -t "E-mail"
+query "$QUERIES/Mail/Archive/Before 2024" 'MAIL:when < %2024-01-01%' -t "E-mail"
+query "$QUERIES/Mail/Archive/Invoices" 'MAIL:subject == "Invoice*"' -t "E-mail"
 collapse "$QUERIES/Mail/Archive" 1
 collapse "$QUERIES/Mail" 0
 
-query "$QUERIES/Music/Opening tracks" 'Audio:Track == 1' "MP3 audio"
-query "$QUERIES/Music/Before 1970" 'Audio:Year < 1970' "MP3 audio"
+query "$QUERIES/Music/Opening tracks" 'Audio:Track == 1' -t "MP3 audio"
+query "$QUERIES/Music/Before 1970" 'Audio:Year < 1970' -t "MP3 audio"
 query "$QUERIES/Music/Singers/Nina and Ella" \
-	'Audio:Artist == "Nina Simone" || Audio:Artist == "Ella Fitzgerald"' "MP3 audio"
-query "$QUERIES/Music/Singers/Billie" 'Audio:Artist == "Billie*"' "MP3 audio"
+	'Audio:Artist == "Nina Simone" || Audio:Artist == "Ella Fitzgerald"' -t "MP3 audio"
+query "$QUERIES/Music/Singers/Billie" 'Audio:Artist == "Billie*"' -t "MP3 audio"
 collapse "$QUERIES/Music/Singers" 1
 
-query "$QUERIES/People/Colleagues" 'META:company == "Morvane"' "Person"
-query "$QUERIES/People/Everyone" 'META:name == "*"' "Person"
+query "$QUERIES/People/Colleagues" 'META:company == "Morvane"' -t "Person"
+query "$QUERIES/People/Everyone" 'META:name == "*"' -t "Person"
 collapse "$QUERIES/People" 1
 
-query "$QUERIES/Big pictures" 'Media:Width >= 1600' "png image"
+query "$QUERIES/Big pictures" 'Media:Width >= 1600' -t "png image"
 query "$QUERIES/Recent notes" 'BEOS:TYPE == "text/plain" && last_modified > %7 days ago%' \
-	"Plain text"
+	-t "Plain text"
 query "$QUERIES/Anything demo" 'name == "*demo*"'
 # A query kept elsewhere, shown through a link.
 query "$HOME_DIR/queries/Large files" 'size > 5000'
