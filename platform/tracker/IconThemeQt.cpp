@@ -78,6 +78,20 @@ XdgIconFolders()
 }
 
 
+// The platform's own types that no host theme names, with the themed icons
+// nearest to what they stand for: a saved query looks like a search, not
+// like a generic document.
+struct PlatformTypeIcon {
+	const char* type;
+	std::vector<std::string> names;
+};
+
+const PlatformTypeIcon kPlatformTypeIcons[] = {
+	{"application/x-vnd.be-query", {"system-search", "edit-find"}},
+	{"application/x-person", {"x-office-address-book", "avatar-default"}},
+};
+
+
 void
 AddNamesOf(const QMimeType& type, std::vector<std::string>* names)
 {
@@ -277,6 +291,10 @@ IconTheme::LookUpNames(const std::string& mimeType)
 	std::string lower = mimeType;
 	std::transform(lower.begin(), lower.end(), lower.begin(),
 		[](unsigned char c) { return char(tolower(c)); });
+	for (const PlatformTypeIcon& known : kPlatformTypeIcons) {
+		if (lower == known.type)
+			return {known.names.begin(), known.names.end()};
+	}
 	std::string name = lower;
 	std::replace(name.begin(), name.end(), '/', '-');
 	names.push_back(name);

@@ -43,10 +43,23 @@ TEST(IconTheme, TypeNamesGoFromOwnToGeneric)
 
 TEST(IconTheme, TypesTheHostDoesNotKnowGetConventionalNames)
 {
-	EXPECT_EQ(IconTheme::NamesForType("application/x-vnd.Be-query"),
-		(std::vector<std::string>{"application-x-vnd.be-query", "application-x-generic"}));
+	EXPECT_EQ(IconTheme::NamesForType("application/x-vnd.Morvane-notes"),
+		(std::vector<std::string>{"application-x-vnd.morvane-notes", "application-x-generic"}));
 	EXPECT_EQ(IconTheme::NamesForType("weird"), (std::vector<std::string>{"weird"}));
 	EXPECT_TRUE(IconTheme::NamesForType("").empty());
+}
+
+
+TEST(IconTheme, PlatformTypesGetTheIconOfWhatTheyStandFor)
+{
+	// In any letter case, as type names are compared.
+	EXPECT_EQ(IconTheme::NamesForType("application/x-vnd.Be-query"),
+		(std::vector<std::string>{"system-search", "edit-find"}));
+	for (const char* type : {"application/x-vnd.Be-query", "application/x-person"}) {
+		std::string path = IconTheme::Default().Find(IconTheme::NamesForType(type), 16);
+		EXPECT_FALSE(path.empty()) << type;
+		EXPECT_EQ(path.find("generic"), std::string::npos) << path;
+	}
 }
 
 
