@@ -29,6 +29,11 @@ public:
 	const MountEntry* MountFor(std::string_view hostPath) const;
 	const std::vector<MountEntry>& Entries() const { return fEntries; }
 
+	// What can be told of the file system holding hostPath without the
+	// table: a process inside a chroot is not shown the mounts above its
+	// root. The source is the block device's node, the type its usual name.
+	static MountEntry Describe(const std::string& hostPath, dev_t device);
+
 private:
 	std::vector<MountEntry> fEntries;
 	std::chrono::steady_clock::time_point fReadAt;

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <linux/magic.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 
 namespace platform {
@@ -39,7 +41,42 @@ IsUnder(std::string_view path, std::string_view root)
 		&& (path.size() == root.size() || path[root.size()] == '/');
 }
 
+struct FileSystemName {
+	uint32 magic;
+	const char* name;
+};
+
+constexpr FileSystemName kFileSystemNames[] = {
+	{EXT4_SUPER_MAGIC, "ext4"}, {0x58465342, "xfs"}, {BTRFS_SUPER_MAGIC, "btrfs"},
+	{TMPFS_MAGIC, "tmpfs"}, {uint32(RAMFS_MAGIC), "ramfs"}, {OVERLAYFS_SUPER_MAGIC, "overlay"},
+	{0xF2F52010, "f2fs"}, {0x2FC12FC1, "zfs"}, {NFS_SUPER_MAGIC, "nfs"},
+	{0x65735546, "fuse"}, {MSDOS_SUPER_MAGIC, "vfat"},
+};
+
 }	// namespace
+
+
+MountEntry
+MountTable::Describe(const std::string& hostPath, dev_t device)
+{
+	MountEntry entry;
+	entry.device = device;
+	struct statfs info;
+	if (statfs(hostPath.c_str(), &info) == 0) {
+		for (const FileSystemName& known : kFileSystemNames) {
+			if (uint32(info.f_type) == known.magic)
+				entry.fsType = known.name;
+		}
+	}
+	std::ifstream uevent("/sys/dev/block/" + std::to_string(major(device)) + ":"
+		+ std::to_string(minor(device)) + "/uevent");
+	std::string line;
+	while (std::getline(uevent, line)) {
+		if (line.rfind("DEVNAME=", 0) == 0)
+			entry.source = "/dev/" + line.substr(8);
+	}
+	return entry;
+}
 
 
 void

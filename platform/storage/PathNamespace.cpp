@@ -171,10 +171,14 @@ MakeVolume(StorageState& state, dev_t device, const std::string& hostRoot,
 	// Asking for an attribute nobody sets tells whether there can be any.
 	volume->knowsAttr = !(getxattr(hostRoot.c_str(), "user.hollisk.probe", nullptr, 0) < 0
 		&& (errno == ENOTSUP || errno == EOPNOTSUPP));
-	if (const MountEntry* mount = state.mounts.MountFor(hostRoot)) {
-		volume->hostSource = mount->source;
-		volume->hostFsType = mount->fsType;
+	MountEntry described;
+	const MountEntry* mount = state.mounts.MountFor(hostRoot);
+	if (mount == nullptr) {
+		described = MountTable::Describe(hostRoot, st.st_dev);
+		mount = &described;
 	}
+	volume->hostSource = mount->source;
+	volume->hostFsType = mount->fsType;
 	return volume;
 }
 

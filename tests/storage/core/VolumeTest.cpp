@@ -8,9 +8,12 @@
 #include <VolumeRoster.h>
 #include <fs_info.h>
 
+#include <MountTable.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -132,6 +135,27 @@ TEST_F(VolumeTest, FactsMatchTheHostFolder)
 	char name[B_FILE_NAME_LENGTH];
 	ASSERT_EQ(boot.GetName(name), B_OK);
 	EXPECT_STREQ(name, "boot");
+}
+
+TEST_F(VolumeTest, FileSystemIsDescribedEvenWithoutItsMountListed)
+{
+	// Inside a chroot the mounts above the root are not listed; the facts
+	// read from the file system itself must agree with the table's.
+	platform::MountTable table;
+	table.Refresh();
+	const platform::MountEntry* listed = table.MountFor(fBoot);
+	if (listed == nullptr)
+		GTEST_SKIP() << "no listed mount to compare with: FactsMatchTheHostFolder covers this";
+	struct stat st;
+	ASSERT_EQ(stat(fBoot.c_str(), &st), 0);
+	platform::MountEntry described = platform::MountTable::Describe(fBoot, st.st_dev);
+	if (listed->fsType == "ext4" || listed->fsType == "xfs" || listed->fsType == "btrfs"
+		|| listed->fsType == "tmpfs") {
+		EXPECT_EQ(described.fsType, listed->fsType);
+	}
+	if (listed->source.rfind("/dev/", 0) == 0 && major(st.st_dev) != 0) {
+		EXPECT_EQ(described.source, listed->source);
+	}
 }
 
 TEST_F(VolumeTest, RootCreationTimeIsStableAndNotInTheFuture)
