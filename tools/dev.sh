@@ -17,7 +17,7 @@ PACKAGES=(
 	cmake g++ make pkg-config
 	libgtest-dev libgmock-dev libbenchmark-dev
 	qt6-base-dev qt6-svg-dev libgl-dev libqt6svg6
-	fonts-dejavu-core adwaita-icon-theme hicolor-icon-theme shared-mime-info
+	fonts-dejavu-core fonts-dejavu-extra adwaita-icon-theme hicolor-icon-theme shared-mime-info
 	xdg-utils attr
 	xvfb xauth xdotool x11-utils imagemagick
 )

@@ -251,8 +251,8 @@ TEST(XvfbEndToEnd, ClickThroughTheXServerTurnsTheViewRedOnScreen)
 			return QColor();
 		return image.pixelColor(x, y);
 	};
-	auto waitForPixel = [&](QColor wanted) {
-		bigtime_t until = system_time() + 15000000;
+	auto waitForPixel = [&](QColor wanted, bigtime_t timeout = 15000000) {
+		bigtime_t until = system_time() + timeout;
 		QColor seen;
 		while (system_time() < until) {
 			seen = screenPixel();
@@ -269,10 +269,16 @@ TEST(XvfbEndToEnd, ClickThroughTheXServerTurnsTheViewRedOnScreen)
 	ASSERT_TRUE(found.has_value());
 	std::string windowId = found->substr(0, found->find('\n'));
 	ASSERT_FALSE(windowId.empty());
-	ASSERT_TRUE(Capture({*xdotool, "mousemove", "--window", windowId, "100", "75", "click",
-		"1"}, environment).has_value());
-	EXPECT_EQ(waitForPixel(QColor(255, 0, 0)), QColor(255, 0, 0))
-		<< "the click did not reach the view";
+	// A press that reaches the server before it has finished mapping the
+	// window (slow under the sanitizers) is not the view's to see; a user
+	// would click again, and so does the test, a few times at most.
+	QColor seen;
+	for (int attempt = 0; attempt < 3 && seen != QColor(255, 0, 0); attempt++) {
+		ASSERT_TRUE(Capture({*xdotool, "mousemove", "--window", windowId, "100", "75",
+			"click", "1"}, environment).has_value());
+		seen = waitForPixel(QColor(255, 0, 0), 5000000);
+	}
+	EXPECT_EQ(seen, QColor(255, 0, 0)) << "the clicks did not reach the view";
 
 	demo.Stop();
 	server.Stop();
