@@ -3,6 +3,8 @@
 // reading.
 #pragma once
 
+#include "../GeometryPrinting.h"
+
 #include <AppDefs.h>
 #include <Message.h>
 #include <Messenger.h>
@@ -80,23 +82,3 @@ private:
 };
 
 }	// namespace test
-
-inline std::ostream&
-operator<<(std::ostream& out, const rgb_color& color)
-{
-	return out << "rgb(" << int(color.red) << ", " << int(color.green) << ", "
-		<< int(color.blue) << ", " << int(color.alpha) << ")";
-}
-
-inline std::ostream&
-operator<<(std::ostream& out, const BRect& rect)
-{
-	return out << "BRect(" << rect.left << ", " << rect.top << ", " << rect.right << ", "
-		<< rect.bottom << ")";
-}
-
-inline std::ostream&
-operator<<(std::ostream& out, const BPoint& point)
-{
-	return out << "BPoint(" << point.x << ", " << point.y << ")";
-}

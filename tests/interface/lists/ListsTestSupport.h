@@ -3,6 +3,8 @@
 // pixels of a window's buffer.
 #pragma once
 
+#include "../GeometryPrinting.h"
+
 #include <AppDefs.h>
 #include <Looper.h>
 #include <Message.h>
@@ -206,23 +208,3 @@ WaitUntil(Condition condition)
 }
 
 }	// namespace liststest
-
-inline std::ostream&
-operator<<(std::ostream& out, const rgb_color& color)
-{
-	return out << "rgb(" << int(color.red) << ", " << int(color.green) << ", "
-		<< int(color.blue) << ", " << int(color.alpha) << ")";
-}
-
-inline std::ostream&
-operator<<(std::ostream& out, const BRect& rect)
-{
-	return out << "BRect(" << rect.left << ", " << rect.top << ", " << rect.right << ", "
-		<< rect.bottom << ")";
-}
-
-inline std::ostream&
-operator<<(std::ostream& out, const BPoint& point)
-{
-	return out << "BPoint(" << point.x << ", " << point.y << ")";
-}
