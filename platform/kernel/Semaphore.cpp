@@ -2,6 +2,7 @@
 
 #include <OS.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -48,6 +49,16 @@ Find(sem_id id)
 	std::lock_guard<std::mutex> guard(table.lock);
 	auto found = table.semaphores.find(id);
 	return found != table.semaphores.end() ? found->second : nullptr;
+}
+
+// Negative while threads wait: minus the count they are waiting for.
+// Called with the semaphore locked.
+int32
+CountOf(const Semaphore& semaphore)
+{
+	if (semaphore.waiters.empty())
+		return semaphore.count;
+	return int32(std::max<int64>(semaphore.count - semaphore.waitingDemand, INT32_MIN));
 }
 
 }	// namespace
@@ -197,9 +208,7 @@ get_sem_count(sem_id sem, int32* threadCount)
 	if (semaphore == nullptr)
 		return B_BAD_SEM_ID;
 	std::lock_guard<std::mutex> guard(semaphore->lock);
-	// Negative while threads wait: minus the count they are waiting for.
-	*threadCount = semaphore->waiters.empty() ? semaphore->count
-		: int32(std::max<int64>(semaphore->count - semaphore->waitingDemand, INT32_MIN));
+	*threadCount = CountOf(*semaphore);
 	return B_OK;
 }
 
@@ -212,14 +221,12 @@ get_sem_info(sem_id sem, sem_info* info)
 	std::shared_ptr<Semaphore> semaphore = Find(sem);
 	if (semaphore == nullptr)
 		return B_BAD_SEM_ID;
-	status_t status = get_sem_count(sem, &info->count);
-	if (status != B_OK)
-		return status;
 	std::lock_guard<std::mutex> guard(semaphore->lock);
 	memset(info->name, 0, sizeof(info->name));
 	strncpy(info->name, semaphore->name.c_str(), sizeof(info->name) - 1);
 	info->sem = sem;
 	info->team = 0;
+	info->count = CountOf(*semaphore);
 	info->latest_holder = semaphore->latestHolder;
 	return B_OK;
 }
