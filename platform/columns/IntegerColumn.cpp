@@ -13,12 +13,23 @@ BIntegerColumn::BIntegerColumn(const char* title, float width, float minWidth,
 }
 
 
+BString
+BIntegerColumn::FormatInteger(const BIntegerField& field)
+{
+	// 20 digits of UINT64_MAX, or a sign and 19 digits of INT64_MIN.
+	char text[24];
+	if (field.IsUnsigned())
+		snprintf(text, sizeof(text), "%llu", (unsigned long long)field.UnsignedValue());
+	else
+		snprintf(text, sizeof(text), "%lld", (long long)field.Value());
+	return BString(text);
+}
+
+
 void
 BIntegerColumn::DrawField(BField* field, BRect rect, BView* parent)
 {
-	char text[16];
-	snprintf(text, sizeof(text), "%d", int(static_cast<BIntegerField*>(field)->Value()));
-	BString shown(text);
+	BString shown = FormatInteger(*static_cast<BIntegerField*>(field));
 	Truncate(&shown, B_TRUNCATE_MIDDLE, parent, rect);
 	DrawString(shown.String(), parent, rect);
 }
@@ -27,9 +38,7 @@ BIntegerColumn::DrawField(BField* field, BRect rect, BView* parent)
 int
 BIntegerColumn::CompareFields(BField* a, BField* b)
 {
-	int32 va = static_cast<BIntegerField*>(a)->Value();
-	int32 vb = static_cast<BIntegerField*>(b)->Value();
-	return (va > vb) - (va < vb);
+	return static_cast<BIntegerField*>(a)->Compare(*static_cast<BIntegerField*>(b));
 }
 
 

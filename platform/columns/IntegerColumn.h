@@ -1,7 +1,10 @@
-// A column of integer fields, shown in decimal and sorted by value.
+// A column of integer fields, shown as the exact decimal number and sorted
+// by value, signed and unsigned alike.
 #pragma once
 
 #include <TitledColumn.h>
+
+class BIntegerField;
 
 class BIntegerColumn : public BTitledColumn {
 public:
@@ -11,4 +14,7 @@ public:
 	void DrawField(BField* field, BRect rect, BView* parent) override;
 	int CompareFields(BField* a, BField* b) override;
 	bool AcceptsField(const BField* field) const override;
+
+	// The decimal text shown for field.
+	static BString FormatInteger(const BIntegerField& field);
 };

@@ -20,13 +20,22 @@ BSizeColumn::FormatSize(off_t size, const BFont& font, float width)
 {
 	char text[64];
 	if (size < 1024) {
-		snprintf(text, sizeof(text), "%lld bytes", (long long)size);
+		// The byte count always shows whole; only the unit's name shrinks.
+		snprintf(text, sizeof(text), "%lld %s", (long long)size,
+			size == 1 ? "byte" : "bytes");
+		if (font.StringWidth(text) <= width)
+			return BString(text);
+		snprintf(text, sizeof(text), "%lld B", (long long)size);
 		return BString(text);
 	}
 	static const char* const kUnits[] = {"KB", "MB", "GB", "TB"};
+	const int kLastUnit = int(sizeof(kUnits) / sizeof(kUnits[0])) - 1;
 	double value = double(size) / 1024;
 	int unit = 0;
-	while (value >= 1024 && unit < 3) {
+	// Moving up before 999.5 rather than at 1024 keeps every unit but the
+	// last to three integer digits, even rounded to none: "1000 KB" would
+	// not fit a narrow column where "1.0 MB" does.
+	while (value >= 999.5 && unit < kLastUnit) {
 		value /= 1024;
 		unit++;
 	}

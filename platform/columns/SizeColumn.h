@@ -1,5 +1,6 @@
-// A column of byte counts: bytes below one kilobyte, then KB, MB, GB or TB
-// with as many decimals as fit; sorted by size.
+// A column of byte counts: bytes below one kilobyte ("bytes", or "B" where
+// that does not fit), then KB, MB, GB or TB with at most three integer
+// digits and as many decimals as fit; sorted by size.
 #pragma once
 
 #include <TitledColumn.h>

@@ -6,8 +6,13 @@
 
 namespace {
 
-// Space between a cell's edges and its text.
-const float kTextMargin = 8;
+// Space between a cell's edge and its text on the side the text is aligned
+// to, and on the other side. Together they leave room for three digits and
+// a unit ("999 MB") in a 50-pixel column; most of it goes to the aligned
+// side, so that a right-aligned number and the left-aligned text of the next
+// column stay apart.
+const float kAlignedMargin = 3;
+const float kFarMargin = 1;
 
 }	// namespace
 
@@ -40,7 +45,7 @@ BTitledColumn::GetColumnName(BString* into) const
 float
 BTitledColumn::TextWidth(BRect rect)
 {
-	float room = rect.Width() + 1 - 2 * kTextMargin;
+	float room = rect.Width() + 1 - kAlignedMargin - kFarMargin;
 	return room > 0 ? room : 0;
 }
 
@@ -54,13 +59,13 @@ BTitledColumn::DrawString(const char* text, BView* parent, BRect rect)
 	float x;
 	switch (Alignment()) {
 		case B_ALIGN_RIGHT:
-			x = rect.right + 1 - kTextMargin - width;
+			x = rect.right + 1 - kAlignedMargin - width;
 			break;
 		case B_ALIGN_CENTER:
 			x = rect.left + (rect.Width() + 1 - width) / 2;
 			break;
 		default:
-			x = rect.left + kTextMargin;
+			x = rect.left + kAlignedMargin;
 			break;
 	}
 	// Centre the text's ascent and descent in the cell, on a whole pixel.

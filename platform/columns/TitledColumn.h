@@ -14,7 +14,8 @@ public:
 	void DrawTitle(BRect rect, BView* parent) override;
 	void GetColumnName(BString* into) const override;
 
-	// Room left for text in a cell of the given rect.
+	// Room left for text in a cell of the given rect: its width less a
+	// margin of 3 on the side the text is aligned to and 1 on the other.
 	static float TextWidth(BRect rect);
 
 protected:
