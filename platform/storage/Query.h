@@ -57,6 +57,9 @@ public:
 
 	// One match per call; B_ENTRY_NOT_FOUND after the last.
 	status_t GetNextRef(entry_ref* ref);
+	// The same, with the entry's own node (a link's, not its target's) as the
+	// index saw it when the query was fetched: what B_ENTRY_REMOVED names.
+	status_t GetNextRef(entry_ref* ref, node_ref* node);
 	status_t GetNextEntry(BEntry* entry, bool traverse = false);
 	status_t Rewind();
 	int32 CountEntries();

@@ -25,6 +25,7 @@ struct QueryState {
 	bool hasTarget = false;
 	bool fetched = false;
 	std::vector<entry_ref> results;
+	std::vector<ino_t> nodes;	// of each result, as the index knows it
 	size_t next = 0;
 	// Registered with the index service while the query is live.
 	std::unique_ptr<LiveQuery> live;
@@ -198,6 +199,7 @@ BQuery::Fetch()
 		const platform::EntryTable::Entry& entry = entries.At(slot);
 		const uint64 folder = index->FolderInode(slot);
 		state.results.emplace_back(state.device, ino_t(folder), entry.leaf.c_str());
+		state.nodes.push_back(ino_t(entry.facts.inode));
 		if (isLive)
 			live->members.emplace(entry.facts.inode, folder);
 	}
@@ -221,6 +223,19 @@ BQuery::GetNextRef(entry_ref* ref)
 		return B_ENTRY_NOT_FOUND;
 	*ref = fState->results[fState->next++];
 	return B_OK;
+}
+
+
+status_t
+BQuery::GetNextRef(entry_ref* ref, node_ref* node)
+{
+	if (node == nullptr)
+		return B_BAD_VALUE;
+	const size_t index = fState->next;
+	const status_t status = GetNextRef(ref);
+	if (status == B_OK)
+		*node = node_ref(fState->device, fState->nodes[index]);
+	return status;
 }
 
 
