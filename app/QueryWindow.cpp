@@ -122,13 +122,6 @@ QueryWindow::~QueryWindow()
 
 
 void
-QueryWindow::MessageReceived(BMessage* message)
-{
-	BWindow::MessageReceived(message);
-}
-
-
-void
 QueryWindow::SetAlertRunnerForTesting(AlertRunner runner)
 {
 	std::lock_guard<std::mutex> lock(sAlertRunnerLock);

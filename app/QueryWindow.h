@@ -17,6 +17,7 @@ class BAlert;
 class BDirectory;
 class BEntry;
 class BListItem;
+class BMessage;
 class BOutlineListView;
 class BPath;
 class BView;
@@ -43,7 +44,8 @@ public:
 	// turn), saved queries as items with a hidden result view of the given
 	// frame. Takes dir.
 	void CreateGroups(BDirectory dir, BListItem* parent, BRect frame);
-	// Sums the counts below item into it (and its groups); its count.
+	// Sums the counts below item into it (and its groups); its count. One
+	// walk of the list, as it runs with every count report.
 	int32 CountItemEntries(IconCountItem* item);
 
 	// Shows a stop alert and waits for its button. Tests replace it to look
@@ -51,7 +53,19 @@ public:
 	using AlertRunner = std::function<void(BAlert* alert)>;
 	static void SetAlertRunnerForTesting(AlertRunner runner);
 
+	// The result view that shows, or null; read with the window locked.
+	QueryColumnListView* CurrentViewForTesting() const { return fCurrentView; }
+
 private:
+	// The item the tree shows at the message's "index", or null.
+	IconCountItem* ShownItemAt(const BMessage* message) const;
+	void SelectItem(BMessage* message);
+	void ReportCount(BMessage* message);
+	// Marks item and every group above it up to the root.
+	void MarkNewUpward(IconCountItem* item);
+	void OpenItem(BMessage* message);
+	// A folder made in a watched group becomes a group itself.
+	void AddCreatedFolder(BMessage* message);
 	void ShowStopAlert(const char* text, const char* button);
 	void StoreCollapseFlags();
 	void PostQuitToApplication();

@@ -3,6 +3,7 @@
 #include "TrackerLauncherPrivate.h"
 
 #include "DesktopEntryPrivate.h"
+#include "SavedQueryOpenerPrivate.h"
 #include "SpawnProgramPrivate.h"
 
 #include <Errors.h>
@@ -58,6 +59,45 @@ HostPathsOfRefs(const BMessage* message, std::vector<std::string>* paths)
 		paths->push_back(std::move(path));
 	}
 	return B_OK;
+}
+
+
+// What the file manager opens for each of the message's refs, whose host
+// paths are in paths already: a saved query becomes the folder of its
+// current matches. Every folder is filled before anything starts, so a
+// failure starts nothing.
+status_t
+FileManagerPaths(const BMessage* message, std::vector<std::string>* paths)
+{
+	entry_ref ref;
+	for (int32 i = 0; message != nullptr && size_t(i) < paths->size()
+			&& message->FindRef("refs", i, &ref) == B_OK; i++) {
+		if (!IsSavedQuery(ref))
+			continue;
+		std::string folder;
+		if (status_t status = OpenSavedQuery(ref, &folder); status != B_OK)
+			return status;
+		(*paths)[i] = std::move(folder);
+	}
+	return B_OK;
+}
+
+
+bool
+IsFileManagerSignature(const char* signature)
+{
+	// MIME types compare without regard to case.
+	return signature != nullptr
+		&& strcasecmp(signature, TrackerLauncher::kFileManagerSignature) == 0;
+}
+
+
+bool
+IsFileManagerEntry(const entry_ref* ref)
+{
+	std::string hostPath;
+	return ref != nullptr && ref->name != nullptr && HostPathForRef(*ref, &hostPath) == B_OK
+		&& PlatformPath(hostPath) == TrackerLauncher::kFileManagerPath;
 }
 
 
@@ -170,6 +210,8 @@ TrackerLauncher::Launch(const char* signature, const BMessage* message, team_id*
 {
 	std::vector<std::string> paths;
 	status_t status = HostPathsOfRefs(message, &paths);
+	if (status == B_OK && IsFileManagerSignature(signature))
+		status = FileManagerPaths(message, &paths);
 	if (status != B_OK)
 		return status;
 	return LaunchBySignature(signature, paths, team);
@@ -181,6 +223,8 @@ TrackerLauncher::Launch(const entry_ref* ref, const BMessage* message, team_id* 
 {
 	std::vector<std::string> paths;
 	status_t status = HostPathsOfRefs(message, &paths);
+	if (status == B_OK && IsFileManagerEntry(ref))
+		status = FileManagerPaths(message, &paths);
 	if (status != B_OK)
 		return status;
 	return LaunchEntry(ref, paths, team);
@@ -209,8 +253,7 @@ TrackerLauncher::LaunchBySignature(const char* signature,
 {
 	if (signature == nullptr || signature[0] == '\0')
 		return B_BAD_VALUE;
-	// MIME types compare without regard to case.
-	if (strcasecmp(signature, kFileManagerSignature) == 0)
+	if (IsFileManagerSignature(signature))
 		return OpenEach(arguments, team);
 	return B_LAUNCH_FAILED_APP_NOT_FOUND;
 }

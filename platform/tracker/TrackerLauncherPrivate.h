@@ -4,7 +4,9 @@
 // By signature: the file manager's, "application/x-vnd.Be-TRAK", opens each
 // entry of the message's "refs" with the desktop opener (xdg-open, or the
 // program $HOLLISK_OPENER names), one process per entry, its host path the
-// only argument. The running application's own signature is the roster's
+// only argument. A saved query is opened as the folder of its current
+// matches, filled anew each time (see SavedQueryOpenerPrivate.h); a folder
+// that cannot be made gives its error and starts nothing. The running application's own signature is the roster's
 // business (it hands the message over); any other gives
 // B_LAUNCH_FAILED_APP_NOT_FOUND, as no registry of applications exists here.
 //
@@ -20,7 +22,7 @@
 //    entry's own host path as its one argument; the refs are not passed, as
 //    the opener takes one thing to open.
 // The argc/args forms do the same with the arguments in place of the refs'
-// paths, passed as they are.
+// paths, passed as they are (a saved query among them is not looked into).
 //
 // Always posix_spawn with an argument vector, never a shell; the children
 // are reaped by the ChildReaper and nobody waits for them. team receives the
