@@ -1,7 +1,17 @@
 // QueryColumnListView: the live result list of one saved query. It reads the
-// query's predicate and volumes when it is made, and (once attached) runs the
-// query on each volume and shows one row per matching entry.
+// query's predicate and volumes when it is made; once attached it runs the
+// query live on each volume, builds its columns from the query's file type,
+// and keeps one row per matching entry, built by its background adder and
+// kept current through query updates and node monitoring. Every change of
+// the matches is reported to the browser window as a count.
+//
+// Threads: everything but the background adder runs on the window's thread
+// with the window locked. The adder builds rows without the lock and takes
+// it only to put them in (BackgroundAdder.cpp). A view is destroyed under its
+// window's lock (as the window does when it goes) or after leaving the window.
 #pragma once
+
+#include "ResultTable.h"
 
 #include <ColumnListView.h>
 #include <EntryRef.h>
@@ -14,17 +24,26 @@
 #include <memory>
 #include <vector>
 
+class BField;
+class BNode;
 class BMessage;
 class BQuery;
 class BRow;
 class ci_internal;
 
-// One entry known to match: its name and its node, by which node-monitor
-// messages about it are recognised.
-struct result {
-	entry_ref ref;
-	node_ref node;
-};
+// The pause between two passes of a view's background adder, in microseconds.
+constexpr double kSnoozePeriod = 500000;
+
+// Message codes of the result views.
+constexpr uint32 kAddRequestMessage = FourCC("qc01");
+constexpr uint32 kFetchRequestMessage = FourCC("qc03");
+constexpr uint32 kOpenSelectionMessage = FourCC("qc04");
+constexpr uint32 kLaunchActionMessage = FourCC("ms01");
+
+namespace results_private {
+struct AdderLink;
+struct EarlyNodeEvent;
+}
 
 class QueryColumnListView : public BColumnListView {
 public:
@@ -35,7 +54,15 @@ public:
 		border_style border = B_NO_BORDER, bool showHorizontalScrollbar = true);
 	~QueryColumnListView() override;
 
+	void MessageReceived(BMessage* message) override;
 	void AttachedToWindow() override;
+
+	// B_ERROR when the entry has a row already, B_OK once it has one.
+	virtual status_t AddRowByRef(entry_ref* ref);
+	// Removes the entry's row when it has one; always B_OK.
+	virtual status_t RemoveRowByRef(entry_ref* ref);
+	// The entry a row shows, from its folder path and name cells.
+	virtual status_t RefForRow(BRow* row, entry_ref* ref);
 
 	// The saved query file's leaf name.
 	const char* Name() const;
@@ -56,12 +83,65 @@ public:
 	// before stays).
 	static status_t ExtractVolumes(entry_ref* ref, std::vector<BVolume>* volumes);
 
-	// What the construction read, for the window's and the tests' eyes.
+	// The column identity of a title and a type code (first character most
+	// significant): the stat columns' starting identities.
+	static uint32 CalculateHash(const char* name, uint32 type);
+
+	// What the view holds, for the window's and the tests' eyes.
 	const BString& Predicate() const { return fPredicate; }
 	const std::vector<BVolume>& Volumes() const { return fVolumes; }
 	const entry_ref& QueryRef() const { return fQueryRef; }
+	const BString& MimeTypeInUse() const { return fMimeType; }
+	const ResultTable& Results() const { return fResults; }
+	// The row of an entry, or null.
+	BRow* RowFor(const entry_ref& ref) const;
+	size_t CountShownRows() const { return fRows.size(); }
+	thread_id AdderThread() const { return fAdderThread; }
+	const std::map<BString, uint32>& TypeMap() const { return fTypeMap; }
+	const std::map<BString, int32>& FieldIndexByAttr() const { return fFieldIndexByAttr; }
+	const std::map<int32, BString>& AttrByFieldIndex() const { return fAttrByFieldIndex; }
+	const std::map<uint32, ci_internal*>& ColumnsByHash() const { return fColumnsByHash; }
+	const std::map<BString, ci_internal*>& ColumnsByPublicName() const
+		{ return fColumnsByPublicName; }
+
+protected:
+	// The column catalogue.
+	void AddStatColumns();
+	void AddMIMEColumns(BMessage* info);
+	ci_internal* MakeColInfo(BColumn* column, uint32 hash, const char* publicName,
+		const char* attrName, uint32 type);
+	void AddColInfo(ci_internal* info);
 
 private:
+	friend struct results_private::AdderLink;
+
+	// The background adder's thread function; view is the view.
+	static int32 BackgroundAdder(void* view);
+
+	// Rows. BuildRow reads only what stays fixed once the view is attached,
+	// so the adder calls it without the window's lock.
+	std::unique_ptr<BRow> BuildRow(const entry_ref& ref) const;
+	BField* AttributeField(BNode& node, const BString& attribute) const;
+	// Puts a row built beforehand in the list, unless the entry has one.
+	void InsertRow(const entry_ref& ref, std::unique_ptr<BRow> row);
+
+	// Live updates.
+	void HandleQueryUpdate(BMessage* message);
+	void HandleNodeMonitor(BMessage* message);
+	void HandleFetchRequest(BMessage* message);
+	void SendCountReport();
+	void NoteEarlyNodeEvent(const node_ref& node, int32 opcode, BMessage* message);
+
+	// The adder's work on the view, under the window's lock.
+	struct FetchedEntry;
+	static void RunPass(QueryColumnListView* view, results_private::AdderLink& link,
+		const BMessage& reply);
+	// Records the fetched entries from first on, a slice of them, appending
+	// their refs; where the next slice starts.
+	size_t ApplyInitialFetch(std::vector<FetchedEntry>& fetched, size_t first,
+		std::vector<entry_ref>& refs);
+	void RefreshAndReport();
+
 	std::unique_ptr<BMessage> fNotifyMessage;
 	std::unique_ptr<BMessenger> fNotifyMessenger;
 	entry_ref fQueryRef;
@@ -70,7 +150,7 @@ private:
 	std::map<BString, int32> fFieldIndexByAttr;
 	std::map<int32, BString> fAttrByFieldIndex;
 	std::map<uint32, ci_internal*> fColumnsByHash;
-	// The column records are owned through this map.
+	// The column records are owned through the two maps together.
 	std::map<BString, ci_internal*> fColumnsByPublicName;
 	int32 fNextFieldIndex = 0;
 	std::map<entry_ref, BRow*> fRows;
@@ -81,7 +161,14 @@ private:
 	BString fPredicate;
 	std::vector<BVolume> fVolumes;
 	std::vector<std::unique_ptr<BQuery>> fQueries;
-	std::map<entry_ref, result> fResults;
+	ResultTable fResults;
+
+	// What the adder shares with the view; outlives whichever goes last.
+	std::shared_ptr<results_private::AdderLink> fAdderLink;
+	// Until the initial fetch is in fResults, what the live queries and the
+	// node monitor said about nodes meanwhile, which is newer than the fetch.
+	bool fInitialFetchApplied = false;
+	std::map<node_ref, results_private::EarlyNodeEvent> fEarlyNodeEvents;
 
 	// Short description to MIME type, filled once for the whole process.
 	static std::map<BString, BString> fMimeTypes;

@@ -1,0 +1,250 @@
+// The background adder: one low-priority thread per result view that, every
+// half second, asks its view for the entries the live queries reported, does
+// the initial fetch once, and turns them into rows, then refreshes the view
+// and reports the count.
+//
+// Rows are built without the window's lock (stat data, attributes, icons are
+// the slow part) and put in the list under it in one batch, so a large fetch
+// never stops the window from answering. Entries are recorded and watched
+// before their rows are built, so that a change after the build is not lost:
+// it reaches the view as a message, and the view rebuilds the row.
+
+#include "QueryColumnListView.h"
+
+#include "BackgroundAdder.h"
+
+#include <AppDefs.h>
+#include <Message.h>
+#include <Node.h>
+#include <NodeMonitor.h>
+#include <Query.h>
+#include <Row.h>
+
+#include <algorithm>
+#include <chrono>
+#include <semaphore>
+#include <thread>
+
+
+struct QueryColumnListView::FetchedEntry {
+	entry_ref ref;
+	node_ref node;
+	bool haveNode = false;
+};
+
+
+namespace {
+
+constexpr uint32 kEntryWatchFlags = B_WATCH_NAME | B_WATCH_STAT | B_WATCH_ATTR
+	| B_WATCH_DIRECTORY;
+
+// Fetches and rows are each worked on by at most half as many adders as the
+// machine has cores: a hundred views filling at start-up would otherwise
+// keep every core busy, and an adder holding the window's lock would wait
+// for a core while the window waits for it. Fetches have turns of their own,
+// so that counts are not held up behind the rows of other views.
+std::ptrdiff_t
+Turns()
+{
+	return std::max<std::ptrdiff_t>(1, std::ptrdiff_t(std::thread::hardware_concurrency()) / 2);
+}
+
+
+std::counting_semaphore<>&
+RowBuilders()
+{
+	static std::counting_semaphore<> builders(Turns());
+	return builders;
+}
+
+
+std::counting_semaphore<>&
+Fetchers()
+{
+	static std::counting_semaphore<> fetchers(Turns());
+	return fetchers;
+}
+
+
+// One adder's turn at a kind of work, for as long as it lives.
+class Turn {
+public:
+	explicit Turn(std::counting_semaphore<>& turns) : fTurns(turns) { fTurns.acquire(); }
+	~Turn() { fTurns.release(); }
+	Turn(const Turn&) = delete;
+	Turn& operator=(const Turn&) = delete;
+
+private:
+	std::counting_semaphore<>& fTurns;
+};
+
+// Rows put in the list per hold of the window's lock: a few milliseconds'
+// work, so a click waits for little even with many views filling at once.
+constexpr size_t kRowsPerLock = 256;
+constexpr size_t kRecordsPerLock = 1024;
+
+}	// namespace
+
+
+int32
+QueryColumnListView::BackgroundAdder(void* data)
+{
+	auto* view = static_cast<QueryColumnListView*>(data);
+	// The view waits for this hand-over before it goes, so reading its link
+	// here is safe; from now on the link says when the view may be read.
+	const std::shared_ptr<results_private::AdderLink> link = view->fAdderLink;
+	{
+		std::lock_guard working(link->working);
+		link->started = true;
+	}
+	link->wake.notify_all();
+
+	const auto pause = std::chrono::microseconds(int64(kSnoozePeriod));
+	while (!link->viewGone && link->view.IsValid()) {
+		BMessage request(kFetchRequestMessage);
+		BMessage reply;
+		// Never with the window's lock: the window must answer.
+		if (link->view.SendMessage(&request, &reply) == B_OK
+			&& reply.CountNames(B_ANY_TYPE) > 0)
+			RunPass(view, *link, reply);
+
+		std::unique_lock working(link->working);
+		link->wake.wait_for(working, pause, [&] { return link->viewGone.load(); });
+	}
+	return 0;
+}
+
+
+// One pass over what the fetch reply handed over. The initial fetch is
+// recorded (and its count reported) before any row is built, so the tree
+// shows how many matches there are at once; the rows follow in one batch.
+void
+QueryColumnListView::RunPass(QueryColumnListView* view, results_private::AdderLink& link,
+	const BMessage& reply)
+{
+	const bool initial = reply.GetBool("initial", false);
+	std::vector<entry_ref> refs;
+	entry_ref ref;
+	for (int32 i = 0; reply.FindRef("ref", i, &ref) == B_OK; i++)
+		refs.push_back(ref);
+
+	if (initial) {
+		std::vector<FetchedEntry> fetched;
+		{
+			Turn turn(Fetchers());
+			std::lock_guard working(link.working);
+			if (link.viewGone)
+				return;
+			for (const std::unique_ptr<BQuery>& query : view->fQueries) {
+				FetchedEntry entry;
+				// The entry's node as the index knows it: the one its live
+				// query's removal will name, a link's own included.
+				while (query->GetNextRef(&entry.ref, &entry.node) == B_OK) {
+					entry.haveNode = true;
+					// A watch that cannot start is no reason to stop.
+					(void)watch_node(&entry.node, kEntryWatchFlags, link.view);
+					fetched.push_back(entry);
+				}
+			}
+		}
+		// Recorded a slice at a time too; the count goes out with the last.
+		size_t next = 0;
+		do {
+			if (!link.view.LockTarget())
+				return;
+			if (link.viewGone) {
+				view->UnlockLooper();
+				return;
+			}
+			next = view->ApplyInitialFetch(fetched, next, refs);
+			if (next == fetched.size())
+				view->SendCountReport();
+			view->UnlockLooper();
+		} while (next < fetched.size());
+	}
+
+	std::map<entry_ref, std::unique_ptr<BRow>> built;
+	if (!refs.empty()) {
+		Turn turn(RowBuilders());
+		std::lock_guard working(link.working);
+		for (const entry_ref& each : refs) {
+			if (link.viewGone)
+				return;
+			auto [slot, added] = built.try_emplace(each);
+			if (added)
+				slot->second = view->BuildRow(each);
+		}
+	}
+
+	// Put in under the window's lock, a slice at a time, so that the window
+	// (and the other views' adders) get the lock in between; the view is
+	// refreshed and the count reported once, after the last slice.
+	size_t next = 0;
+	do {
+		if (!link.view.LockTarget())
+			return;
+		if (link.viewGone) {
+			view->UnlockLooper();
+			return;
+		}
+		const size_t end = std::min(refs.size(), next + kRowsPerLock);
+		for (; next < end; next++) {
+			entry_ref& each = refs[next];
+			// An entry removed since it was handed over has no record any
+			// more, and gets no row.
+			if (!view->fResults.Contains(each))
+				continue;
+			auto prepared = built.find(each);
+			if (prepared != built.end() && prepared->second != nullptr)
+				view->InsertRow(each, std::move(prepared->second));
+			else
+				(void)view->AddRowByRef(&each);
+		}
+		if (next == refs.size() && (initial || !refs.empty()))
+			view->RefreshAndReport();
+		view->UnlockLooper();
+	} while (next < refs.size());
+}
+
+
+size_t
+QueryColumnListView::ApplyInitialFetch(std::vector<FetchedEntry>& fetched, size_t first,
+	std::vector<entry_ref>& refs)
+{
+	const size_t end = std::min(fetched.size(), first + kRecordsPerLock);
+	for (size_t i = first; i < end; i++) {
+		FetchedEntry& entry = fetched[i];
+		auto early = entry.haveNode ? fEarlyNodeEvents.find(entry.node) : fEarlyNodeEvents.end();
+		if (early != fEarlyNodeEvents.end()) {
+			const results_private::EarlyNodeEvent& event = early->second;
+			if (event.queryUpdated || event.removed) {
+				// The live query's word, or the node's removal, is newer than
+				// the fetch: whatever it left in the records stands.
+				if (!fResults.HasNode(entry.node))
+					(void)watch_node(&entry.node, B_STOP_WATCHING, BMessenger(this));
+				continue;
+			}
+			if (event.moved)
+				entry.ref = event.movedTo;
+		}
+		fResults.Put(result{entry.ref, entry.node});
+		refs.push_back(entry.ref);
+	}
+	if (end == fetched.size()) {
+		fEarlyNodeEvents.clear();
+		fInitialFetchApplied = true;
+	}
+	return end;
+}
+
+
+void
+QueryColumnListView::RefreshAndReport()
+{
+	// Hiding nests: a view hidden because another query is shown stays so.
+	Hide();
+	Sync();
+	Show();
+	Sync();
+	SendCountReport();
+}

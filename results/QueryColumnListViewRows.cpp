@@ -1,0 +1,186 @@
+// Result rows: one per matching entry, built from the entry's stat data, its
+// file type and the attributes its columns show; found again by entry, and
+// leading back to the entry through its folder and name cells.
+
+#include "QueryColumnListView.h"
+
+#include "AttributeFields.h"
+#include "ResultColumns.h"
+#include "SavedQueryNames.h"
+
+#include <BitmapField.h>
+#include <DateField.h>
+#include <Entry.h>
+#include <MimeType.h>
+#include <Node.h>
+#include <NodeUtilities.h>
+#include <Path.h>
+#include <Row.h>
+#include <SVGCache.h>
+#include <SizeField.h>
+#include <StringField.h>
+#include <fs_attr.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <sys/stat.h>
+
+
+namespace {
+
+// The short description of the type a node's "BEOS:TYPE" names, "" when it
+// has none: what MIMETypeFor and the MIME database give, read through the
+// node the row is built from.
+BString
+KindOf(const BNode& node)
+{
+	int32 length = -1;
+	char* type = ReadAttribute(node, kAttrMIMEType, &length);
+	BString kind;
+	if (type != nullptr && length > 0) {
+		BString name(type, length);
+		char description[B_MIME_TYPE_LENGTH] = "";
+		if (BMimeType(name.String()).GetShortDescription(description) == B_OK) {
+			description[sizeof(description) - 1] = '\0';
+			kind = description;
+		}
+	}
+	free(type);
+	return kind;
+}
+
+}	// namespace
+
+
+std::unique_ptr<BRow>
+QueryColumnListView::BuildRow(const entry_ref& ref) const
+{
+	BPath path(&ref);
+	BNode node(&ref);
+	struct stat st = {};
+	const bool haveStat = node.GetStat(&st) == B_OK;
+
+	auto row = std::make_unique<BRow>(kRowHeight);
+	row->SetField(new BBitmapField(path.Path() != nullptr
+		? getBitmap(node, path.Path(), kIconSize, true) : nullptr), kIconIndex);
+	row->SetField(new BStringField(ref.name != nullptr ? ref.name : ""), kNameIndex);
+	// What a read-only open would report for a file, without opening it; a
+	// folder or anything else has no data of its own.
+	row->SetField(new BSizeField(haveStat && S_ISREG(st.st_mode) ? st.st_size : 0),
+		kSizeIndex);
+	time_t modified = haveStat ? st.st_mtime : 0;
+	time_t changed = haveStat ? st.st_ctime : 0;
+	row->SetField(new BDateField(&modified), kModifiedIndex);
+	row->SetField(new BDateField(&changed), kCreatedIndex);
+	row->SetField(new BStringField(KindOf(node).String()), kKindIndex);
+	BPath folder;
+	const bool haveFolder = path.GetParent(&folder) == B_OK && folder.Path() != nullptr;
+	row->SetField(new BStringField(haveFolder ? folder.Path() : ""), kPathIndex);
+	row->SetField(new BStringField(""), kPermissionsIndex);
+
+	for (const auto& [index, attribute] : fAttrByFieldIndex) {
+		if (BField* field = AttributeField(node, attribute))
+			row->SetField(field, index);
+	}
+	return row;
+}
+
+
+BField*
+QueryColumnListView::AttributeField(BNode& node, const BString& attribute) const
+{
+	attr_info info = {};
+	if (node.GetAttrInfo(attribute.String(), &info) != B_OK) {
+		info.type = 0;
+		info.size = 0;
+	}
+	std::vector<char> buffer(size_t(info.size > 0 ? info.size : 0), '\0');
+	ssize_t read = node.ReadAttr(attribute.String(), info.type, 0, buffer.data(),
+		buffer.size());
+
+	BField* field = nullptr;
+	if (read >= 0) {
+		if (FieldKindFor(info.type) == AttributeFieldKind::kNone) {
+			printf("%s (%4.4s) was unhandled!\n", attribute.String(),
+				reinterpret_cast<const char*>(&info.type));
+			return nullptr;
+		}
+		field = FieldForValue(info.type, buffer.data(), size_t(read));
+	}
+
+	auto declared = fTypeMap.find(attribute);
+	if (field == nullptr) {
+		// Missing, or too short for a value of its type: unreadable alike.
+		if (declared == fTypeMap.end()) {
+			printf("%s doesn't exist in our typemap\n", attribute.String());
+			return nullptr;
+		}
+		field = FieldForMissing(declared->second);
+		if (field == nullptr) {
+			printf("%s (%4.4s) was unhandled!\n", attribute.String(),
+				reinterpret_cast<const char*>(&declared->second));
+			return nullptr;
+		}
+		return field;
+	}
+
+	// A value stored under another type than the file type declares shows
+	// only when it is of the column's kind.
+	if (declared == fTypeMap.end() || FieldKindFor(declared->second) != FieldKindFor(info.type)) {
+		delete field;
+		return nullptr;
+	}
+	return field;
+}
+
+
+status_t
+QueryColumnListView::AddRowByRef(entry_ref* ref)
+{
+	if (ref == nullptr || fRows.count(*ref) != 0)
+		return B_ERROR;
+	InsertRow(*ref, BuildRow(*ref));
+	return B_OK;
+}
+
+
+void
+QueryColumnListView::InsertRow(const entry_ref& ref, std::unique_ptr<BRow> row)
+{
+	auto [slot, added] = fRows.try_emplace(ref, row.get());
+	if (!added)
+		return;
+	AddRow(row.release(), nullptr);
+}
+
+
+status_t
+QueryColumnListView::RemoveRowByRef(entry_ref* ref)
+{
+	if (ref == nullptr)
+		return B_OK;
+	auto found = fRows.find(*ref);
+	if (found == fRows.end())
+		return B_OK;
+	std::unique_ptr<BRow> row(found->second);
+	fRows.erase(found);
+	RemoveRow(row.get());
+	return B_OK;
+}
+
+
+status_t
+QueryColumnListView::RefForRow(BRow* row, entry_ref* ref)
+{
+	if (row == nullptr)
+		return B_ERROR;
+	auto* folder = dynamic_cast<BStringField*>(row->GetField(kPathIndex));
+	auto* name = dynamic_cast<BStringField*>(row->GetField(kNameIndex));
+	if (folder == nullptr || name == nullptr)
+		return B_ERROR;
+	BPath path(folder->String());
+	(void)path.Append(name->String());
+	return get_ref_for_path(path.Path() != nullptr ? path.Path() : "", ref);
+}

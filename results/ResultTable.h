@@ -1,0 +1,44 @@
+// ResultTable: the entries a result view counts as matches of its query,
+// keyed by entry, with an index by node so that a message naming only a node
+// finds its entry without a walk over every match.
+#pragma once
+
+#include <EntryRef.h>
+
+#include <map>
+#include <set>
+
+// One entry known to match: its name and its node, by which node-monitor
+// messages about it are recognised.
+struct result {
+	entry_ref ref;
+	node_ref node;
+};
+
+class ResultTable {
+public:
+	using Map = std::map<entry_ref, result>;
+
+	// Records the entry under its ref, replacing an earlier record of it.
+	void Put(const result& entry);
+	// Forgets the entry; false when it had no record.
+	bool Erase(const entry_ref& ref);
+
+	const result* Find(const entry_ref& ref) const;
+	bool Contains(const entry_ref& ref) const { return fByRef.count(ref) != 0; }
+	// The record that comes first in ref order among those of node, or null:
+	// the one a walk of the table in key order would meet first.
+	const result* FirstWithNode(const node_ref& node) const;
+	bool HasNode(const node_ref& node) const { return fByNode.count(node) != 0; }
+
+	size_t Size() const { return fByRef.size(); }
+	bool Empty() const { return fByRef.empty(); }
+	Map::const_iterator begin() const { return fByRef.begin(); }
+	Map::const_iterator end() const { return fByRef.end(); }
+
+private:
+	void Unindex(const result& entry);
+
+	Map fByRef;
+	std::map<node_ref, std::set<entry_ref>> fByNode;
+};
