@@ -82,7 +82,13 @@ hex() {
 	-a Audio:Album Album string true true 140 left \
 	-a Audio:Title Title string true true 160 left \
 	-a Audio:Track Track int32 true true 50 right \
-	-a Audio:Year Year int32 true true 50 right >/dev/null
+	-a Audio:Year Year int32 true true 50 right \
+	-a Audio:Bitrate Bitrate uint16 true false 50 right \
+	-a Audio:Rating Rating int8 true false 45 right \
+	-a Audio:Grade Grade CHAR true false 45 center \
+	-a Audio:Samples Samples int64 true false 90 right \
+	-a Audio:Plays Plays uint64 true false 60 right \
+	-a Audio:Size "Sound size" size_t true false 60 right >/dev/null
 "$BIN/setmime" application/x-person "Person" -L "Contact card" \
 	-a META:name Name string true true 140 left \
 	-a META:company Company string true true 120 left \
@@ -179,6 +185,15 @@ for artist in "${ARTISTS[@]}"; do
 		attr Audio:Title "$title" "$file"
 		attr -t int32 Audio:Track "$track" "$file"
 		attr -t int32 Audio:Year "$year" "$file"
+		pick bitrate 128 192 256 320
+		attr -t uint16 Audio:Bitrate "$bitrate" "$file"
+		attr -t int8 Audio:Rating $((RANDOM % 6)) "$file"
+		pick grade A B C D
+		attr -t CHAR Audio:Grade "$(printf '%02x' "'$grade")" "$file"
+		# Long recordings sampled finely: more samples than 32 bits hold.
+		attr -t int64 Audio:Samples $((4294967296 + RANDOM * 1000)) "$file"
+		attr -t uint64 Audio:Plays $((RANDOM % 500)) "$file"
+		attr -t size_t Audio:Size "$(stat -c %s "$file")" "$file"
 		if [ "$track" -eq 1 ]; then
 			attr -t raw BEOS:V:STD_ICON "$RECORD_ICON" "$file"
 		fi
