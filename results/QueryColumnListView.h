@@ -26,6 +26,7 @@
 
 class BField;
 class BNode;
+class BMallocIO;
 class BMessage;
 class BQuery;
 class BRow;
@@ -56,6 +57,7 @@ public:
 
 	void MessageReceived(BMessage* message) override;
 	void AttachedToWindow() override;
+	void KeyDown(const char* bytes, int32 numBytes) override;
 
 	// B_ERROR when the entry has a row already, B_OK once it has one.
 	virtual status_t AddRowByRef(entry_ref* ref);
@@ -82,6 +84,10 @@ public:
 	// stored volume has a creation date but no capacity (what was appended
 	// before stays).
 	static status_t ExtractVolumes(entry_ref* ref, std::vector<BVolume>* volumes);
+
+	// The entry to launch for a file of this view: the query's, the type's
+	// or the generic default action, else the file manager.
+	entry_ref ActionFor(entry_ref* ref);
 
 	// The column identity of a title and a type code (first character most
 	// significant): the stat columns' starting identities.
@@ -111,6 +117,11 @@ protected:
 	ci_internal* MakeColInfo(BColumn* column, uint32 hash, const char* publicName,
 		const char* attrName, uint32 type);
 	void AddColInfo(ci_internal* info);
+
+	// The file manager's stored column and view state, applied once when
+	// the view is attached.
+	void ExtractColumnState(BMallocIO* data);
+	void ExtractViewState(BMallocIO* data);
 
 private:
 	friend struct results_private::AdderLink;
