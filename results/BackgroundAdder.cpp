@@ -11,6 +11,7 @@
 
 #include "QueryColumnListView.h"
 
+#include "AdderTurns.h"
 #include "BackgroundAdder.h"
 
 #include <AppDefs.h>
@@ -22,7 +23,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <semaphore>
 #include <thread>
 
 
@@ -33,50 +33,42 @@ struct QueryColumnListView::FetchedEntry {
 };
 
 
+using results_private::AdderTurn;
+using results_private::AdderTurns;
+
+
 namespace {
 
 constexpr uint32 kEntryWatchFlags = B_WATCH_NAME | B_WATCH_STAT | B_WATCH_ATTR
 	| B_WATCH_DIRECTORY;
 
-// Fetches and rows are each worked on by at most half as many adders as the
-// machine has cores: a hundred views filling at start-up would otherwise
-// keep every core busy, and an adder holding the window's lock would wait
-// for a core while the window waits for it. Fetches have turns of their own,
-// so that counts are not held up behind the rows of other views.
-std::ptrdiff_t
-Turns()
-{
-	return std::max<std::ptrdiff_t>(1, std::ptrdiff_t(std::thread::hardware_concurrency()) / 2);
-}
-
-
-std::counting_semaphore<>&
+// Fetches have turns of their own, so that counts are not held up behind
+// the rows of other views.
+AdderTurns&
 RowBuilders()
 {
-	static std::counting_semaphore<> builders(Turns());
+	static AdderTurns builders(AdderTurns::Default());
 	return builders;
 }
 
 
-std::counting_semaphore<>&
+AdderTurns&
 Fetchers()
 {
-	static std::counting_semaphore<> fetchers(Turns());
+	static AdderTurns fetchers(AdderTurns::Default());
 	return fetchers;
 }
 
 
-// One adder's turn at a kind of work, for as long as it lives.
-class Turn {
-public:
-	explicit Turn(std::counting_semaphore<>& turns) : fTurns(turns) { fTurns.acquire(); }
-	~Turn() { fTurns.release(); }
-	Turn(const Turn&) = delete;
-	Turn& operator=(const Turn&) = delete;
-
-private:
-	std::counting_semaphore<>& fTurns;
-};
+// The window takes its own lock for every message it handles, in turn with
+// whoever else waits for it: one adder at a time waits with it, so the
+// window's wait stays one slice long however many views fill.
+AdderTurns&
+Inserters()
+{
+	static AdderTurns inserters(1);
+	return inserters;
+}
 
 // Rows put in the list per hold of the window's lock: a few milliseconds'
 // work, so a click waits for little even with many views filling at once.
@@ -131,7 +123,7 @@ QueryColumnListView::RunPass(QueryColumnListView* view, results_private::AdderLi
 	if (initial) {
 		std::vector<FetchedEntry> fetched;
 		{
-			Turn turn(Fetchers());
+			AdderTurn turn(Fetchers(), link.shown);
 			std::lock_guard working(link.working);
 			if (link.viewGone)
 				return;
@@ -150,6 +142,7 @@ QueryColumnListView::RunPass(QueryColumnListView* view, results_private::AdderLi
 		// Recorded a slice at a time too; the count goes out with the last.
 		size_t next = 0;
 		do {
+			AdderTurn turn(Inserters(), link.shown);
 			if (!link.view.LockTarget())
 				return;
 			if (link.viewGone) {
@@ -163,16 +156,21 @@ QueryColumnListView::RunPass(QueryColumnListView* view, results_private::AdderLi
 		} while (next < fetched.size());
 	}
 
+	// Built a slice at a time, each slice a turn of its own, so that the
+	// view on screen is served first even while others fill.
 	std::map<entry_ref, std::unique_ptr<BRow>> built;
-	if (!refs.empty()) {
-		Turn turn(RowBuilders());
+	// A batch is built in a moment: types described once in it.
+	KindCache kinds;
+	for (size_t first = 0; first < refs.size(); first += kRowsPerLock) {
+		AdderTurn turn(RowBuilders(), link.shown);
 		std::lock_guard working(link.working);
-		for (const entry_ref& each : refs) {
+		const size_t end = std::min(refs.size(), first + kRowsPerLock);
+		for (size_t i = first; i < end; i++) {
 			if (link.viewGone)
 				return;
-			auto [slot, added] = built.try_emplace(each);
+			auto [slot, added] = built.try_emplace(refs[i]);
 			if (added)
-				slot->second = view->BuildRow(each);
+				slot->second = view->BuildRow(refs[i], &kinds);
 		}
 	}
 
@@ -181,6 +179,7 @@ QueryColumnListView::RunPass(QueryColumnListView* view, results_private::AdderLi
 	// refreshed and the count reported once, after the last slice.
 	size_t next = 0;
 	do {
+		AdderTurn turn(Inserters(), link.shown);
 		if (!link.view.LockTarget())
 			return;
 		if (link.viewGone) {

@@ -23,6 +23,9 @@ struct AdderLink {
 	std::mutex working;
 	std::condition_variable wake;
 	bool started = false;
+	// Whether the view is on screen, kept by the view's Show and Hide: its
+	// adder is served first.
+	std::atomic<bool> shown = false;
 	// The adder's own copy of the view's messenger, safe to test for
 	// validity whatever became of the view.
 	BMessenger view;

@@ -8,6 +8,7 @@
 #include "ColumnInfo.h"
 #include "SavedQueryNames.h"
 
+#include <DataIO.h>
 #include <Message.h>
 #include <MimeType.h>
 #include <Node.h>
@@ -117,28 +118,46 @@ QueryColumnListView::AttachedToWindow()
 	(void)BMimeType(fMimeType.String()).GetAttrInfo(&info);
 	AddMIMEColumns(&info);
 
-	// Stored column and view state: the query's own, else the template of
-	// its type. Nothing applies them yet; they are read so that a missing
-	// state is told apart from one that is there.
+	// Stored column and view state, each the query's own, else the one of
+	// its type's template: a query may carry one and not the other. Column
+	// state goes first, since the view state finds its sort columns by the
+	// identities the column state gives them.
 	BString templatePath(kQueryTemplateDir);
 	BString typeName(fMimeType);
 	typeName.ReplaceAll("/", "_");
 	templatePath << typeName;
-	for (const char* attribute : {kFolderState, kViewState}) {
+	const struct {
+		const char* attribute;
+		void (QueryColumnListView::*apply)(BMallocIO*);
+	} kStoredStates[] = {
+		{kFolderState, &QueryColumnListView::ExtractColumnState},
+		{kViewState, &QueryColumnListView::ExtractViewState},
+	};
+	for (const auto& state : kStoredStates) {
 		int32 length = -1;
-		char* state = ReadAttribute(BNode(&fQueryRef), attribute, &length);
+		std::unique_ptr<char, decltype(&free)> bytes(
+			ReadAttribute(BNode(&fQueryRef), state.attribute, &length), &free);
+		// Only a state the query does not have at all comes from the
+		// template; one it has but cannot give whole counts as none.
 		if (length < 0) {
-			free(state);
 			length = -1;
-			state = ReadAttribute(BNode(templatePath.String()), attribute, &length);
+			bytes.reset(ReadAttribute(BNode(templatePath.String()), state.attribute, &length));
 		}
-		free(state);
+		// A single byte holds no state.
+		if (bytes == nullptr || length <= 1)
+			continue;
+		BMallocIO stream;
+		if (stream.Write(bytes.get(), size_t(length)) != ssize_t(length))
+			continue;
+		(void)stream.Seek(0, SEEK_SET);
+		(this->*state.apply)(&stream);
 	}
 
 	fSelfMessenger = std::make_unique<BMessenger>(this);
 
 	fAdderLink = std::make_shared<results_private::AdderLink>();
 	fAdderLink->view = *fSelfMessenger;
+	fAdderLink->shown = !IsHidden();
 	BString threadName(Name());
 	threadName << " Background Adder";
 	fAdderThread = spawn_thread(BackgroundAdder, threadName.String(), B_LOW_PRIORITY, this);
@@ -155,4 +174,22 @@ QueryColumnListView::RowFor(const entry_ref& ref) const
 {
 	auto found = fRows.find(ref);
 	return found != fRows.end() ? found->second : nullptr;
+}
+
+
+void
+QueryColumnListView::Show()
+{
+	BColumnListView::Show();
+	if (fAdderLink != nullptr)
+		fAdderLink->shown = !IsHidden();
+}
+
+
+void
+QueryColumnListView::Hide()
+{
+	BColumnListView::Hide();
+	if (fAdderLink != nullptr)
+		fAdderLink->shown = !IsHidden();
 }

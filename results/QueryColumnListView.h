@@ -58,6 +58,8 @@ public:
 	void MessageReceived(BMessage* message) override;
 	void AttachedToWindow() override;
 	void KeyDown(const char* bytes, int32 numBytes) override;
+	void Show() override;
+	void Hide() override;
 
 	// B_ERROR when the entry has a row already, B_OK once it has one.
 	virtual status_t AddRowByRef(entry_ref* ref);
@@ -129,9 +131,15 @@ private:
 	// The background adder's thread function; view is the view.
 	static int32 BackgroundAdder(void* view);
 
-	// Rows. BuildRow reads only what stays fixed once the view is attached,
-	// so the adder calls it without the window's lock.
-	std::unique_ptr<BRow> BuildRow(const entry_ref& ref) const;
+public:
+	// A type's short description, by type, for the rows of one batch.
+	using KindCache = std::map<BString, BString>;
+	// A new row for the entry, not in the list. It reads only what stays
+	// fixed once the view is attached, so the adder calls it without the
+	// window's lock.
+	std::unique_ptr<BRow> BuildRow(const entry_ref& ref, KindCache* kinds = nullptr) const;
+
+private:
 	BField* AttributeField(BNode& node, const BString& attribute) const;
 	// Puts a row built beforehand in the list, unless the entry has one.
 	void InsertRow(const entry_ref& ref, std::unique_ptr<BRow> row);

@@ -32,30 +32,36 @@ namespace {
 
 // The short description of the type a node's "BEOS:TYPE" names, "" when it
 // has none: what MIMETypeFor and the MIME database give, read through the
-// node the row is built from.
+// node the row is built from. Descriptions already looked up in this batch
+// of rows come from kinds.
 BString
-KindOf(const BNode& node)
+KindOf(const BNode& node, QueryColumnListView::KindCache* kinds)
 {
 	int32 length = -1;
 	char* type = ReadAttribute(node, kAttrMIMEType, &length);
-	BString kind;
-	if (type != nullptr && length > 0) {
-		BString name(type, length);
-		char description[B_MIME_TYPE_LENGTH] = "";
-		if (BMimeType(name.String()).GetShortDescription(description) == B_OK) {
-			description[sizeof(description) - 1] = '\0';
-			kind = description;
-		}
-	}
+	BString name(type != nullptr && length > 0 ? type : "", type != nullptr ? length : 0);
 	free(type);
-	return kind;
+	if (name.Length() == 0)
+		return BString();
+	if (kinds != nullptr) {
+		auto known = kinds->find(name);
+		if (known != kinds->end())
+			return known->second;
+	}
+	char description[B_MIME_TYPE_LENGTH] = "";
+	if (BMimeType(name.String()).GetShortDescription(description) != B_OK)
+		description[0] = '\0';
+	description[sizeof(description) - 1] = '\0';
+	if (kinds != nullptr)
+		(*kinds)[name] = description;
+	return BString(description);
 }
 
 }	// namespace
 
 
 std::unique_ptr<BRow>
-QueryColumnListView::BuildRow(const entry_ref& ref) const
+QueryColumnListView::BuildRow(const entry_ref& ref, KindCache* kinds) const
 {
 	BPath path(&ref);
 	BNode node(&ref);
@@ -74,7 +80,7 @@ QueryColumnListView::BuildRow(const entry_ref& ref) const
 	time_t changed = haveStat ? st.st_ctime : 0;
 	row->SetField(new BDateField(&modified), kModifiedIndex);
 	row->SetField(new BDateField(&changed), kCreatedIndex);
-	row->SetField(new BStringField(KindOf(node).String()), kKindIndex);
+	row->SetField(new BStringField(KindOf(node, kinds).String()), kKindIndex);
 	BPath folder;
 	const bool haveFolder = path.GetParent(&folder) == B_OK && folder.Path() != nullptr;
 	row->SetField(new BStringField(haveFolder ? folder.Path() : ""), kPathIndex);

@@ -5,7 +5,9 @@
 // click on the tree waits for), and how long an rm -rf of half a view's rows
 // takes to leave rows and count exact.
 //
-//   build/bench/results_startup_bench [FILES] [QUERIES]
+//   build/bench/results_startup_bench [FILES] [QUERIES] [select]
+// With "select", the largest query is selected as soon as the window shows,
+// as a user would: its rows then come before those of the views not shown.
 #include <GuiApplicationPrivate.h>
 #include <IconCountItem.h>
 #include <Message.h>
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -167,6 +170,7 @@ main(int argc, char** argv)
 	const int files = argc > 1 ? atoi(argv[1]) : 100000;
 	const int queries = argc > 2 ? atoi(argv[2]) : 100;
 	const int step = std::max(1, files / 5 / std::max(1, queries));	// largest ~ files / 5
+	const bool select = argc > 3 && strcmp(argv[3], "select") == 0;
 
 	setenv("QT_QPA_PLATFORM", "offscreen", 1);
 	char bootTemplate[] = "/var/tmp/hollisk-startup-XXXXXX";
@@ -200,6 +204,7 @@ main(int argc, char** argv)
 	double counted = -1;
 	double listed = -1;
 	QueryColumnListView* largest = nullptr;
+	bool selected = false;
 	while (Since(start) < 120000 && (counted < 0 || listed < 0)) {
 		const double answer = RoundTrip(window);
 		if (answer > worstAnswer) {
@@ -229,6 +234,17 @@ main(int argc, char** argv)
 			if (item->IsNew())
 				reported++;
 		}
+		if (select && largest != nullptr && !selected) {
+			for (int32 i = 0; tree != nullptr && i < tree->CountItems(); i++) {
+				auto* item = dynamic_cast<IconCountItem*>(tree->ItemAt(i));
+				if (item != nullptr && strcmp(item->Path(), largest->BHandler::Name()) == 0) {
+					BMessage message(kSelectMessage);
+					message.AddInt32("index", i);
+					(void)window->PostMessage(&message);
+					selected = true;
+				}
+			}
+		}
 		if (counted < 0 && queryItems > 0 && reported == queryItems)
 			counted = Since(start);
 		if (listed < 0 && largest != nullptr
@@ -239,8 +255,9 @@ main(int argc, char** argv)
 	}
 	printf("window shown after %.0f ms\n", shown);
 	printf("every count in the tree after %.0f ms\n", counted);
-	printf("rows of the largest query (%zu) listed after %.0f ms\n",
-		largest != nullptr ? largest->CountShownRows() : size_t(0), listed);
+	printf("rows of the largest query (%zu%s) listed after %.0f ms\n",
+		largest != nullptr ? largest->CountShownRows() : size_t(0),
+		selected ? ", selected at once" : ", not selected", listed);
 	printf("longest wait for the window to answer during start-up: %.1f ms (ending %.0f ms "
 		"after exec)\n", worstAnswer, worstAt);
 

@@ -1,0 +1,191 @@
+// Building a result row: stat data, Kind, three attribute columns and the
+// icon, for files with and without icon data of their own, on a warm cache.
+#include <Entry.h>
+#include <GuiApplicationPrivate.h>
+#include <Message.h>
+#include <MimeType.h>
+#include <QueryColumnListView.h>
+#include <Row.h>
+#include <StoragePrivate.h>
+#include <Window.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFiles = 2000;
+
+const char kIcon[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">"
+	"<rect width=\"16\" height=\"16\" fill=\"#3a7bd5\"/></svg>";
+
+
+void
+SetAttr(const std::string& path, const char* name, const void* value, size_t size,
+	const char* type = nullptr)
+{
+	(void)setxattr(path.c_str(), (std::string("user.") + name).c_str(), value, size, 0);
+	if (type != nullptr) {
+		(void)setxattr(path.c_str(), (std::string("user.beos.type.") + name).c_str(), type, 4,
+			0);
+	}
+}
+
+
+// A boot volume with kFiles typed files (every other one with icon data),
+// the type with three attribute columns, a saved query for them, and a
+// window holding the query's view; the window never runs, so the view is
+// the caller's to use.
+struct Fixture {
+	std::string boot;
+	BWindow* window = nullptr;
+	QueryColumnListView* view = nullptr;
+	std::vector<entry_ref> refs;
+
+	Fixture()
+	{
+		char folder[] = "/var/tmp/hollisk-rowbench-XXXXXX";
+		boot = mkdtemp(folder);
+		setenv("HOLLISK_BOOT", boot.c_str(), 1);
+		platform::ResetStorageForTesting();
+
+		BMimeType type("application/x-hollisk-bench");
+		(void)type.Install();
+		(void)type.SetShortDescription("Bench file");
+		BMessage info;
+		const struct { const char* name; const char* title; uint32 type; } attrs[] = {
+			{"Bench:bucket", "Bucket", B_INT32_TYPE},
+			{"Bench:tag", "Tag", B_STRING_TYPE},
+			{"Bench:when", "When", B_TIME_TYPE},
+		};
+		for (const auto& attr : attrs) {
+			info.AddString("attr:name", attr.name);
+			info.AddString("attr:public_name", attr.title);
+			info.AddInt32("attr:type", int32(attr.type));
+			info.AddBool("attr:viewable", true);
+			info.AddInt32("attr:width", 80);
+		}
+		(void)type.SetAttrInfo(&info);
+
+		const std::string data = boot + "/home/data";
+		fs::create_directories(data);
+		for (int i = 0; i < kFiles; i++) {
+			std::string path = data + "/file" + std::to_string(i);
+			close(open(path.c_str(), O_CREAT | O_WRONLY, 0644));
+			const char mime[] = "application/x-hollisk-bench";
+			SetAttr(path, "BEOS:TYPE", mime, sizeof(mime));
+			int32 bucket = i;
+			SetAttr(path, "Bench:bucket", &bucket, 4, "LONG");
+			SetAttr(path, "Bench:tag", "tag", 4);
+			int32 when = 1700000000 + i;
+			SetAttr(path, "Bench:when", &when, 4, "TIME");
+			if (i % 2 == 0)
+				SetAttr(path, "BEOS:V:STD_ICON", kIcon, sizeof(kIcon) - 1, "RAWT");
+			entry_ref ref;
+			(void)get_ref_for_path(("/boot/home/data/file" + std::to_string(i)).c_str(), &ref);
+			refs.push_back(ref);
+		}
+
+		const std::string query = boot + "/home/Bench query";
+		close(open(query.c_str(), O_CREAT | O_WRONLY, 0644));
+		const char queryType[] = "application/x-vnd.Be-query";
+		SetAttr(query, "BEOS:TYPE", queryType, sizeof(queryType));
+		SetAttr(query, "_trk/qrystr", "Bench:bucket < 0", 17);
+		SetAttr(query, "_trk/qryinitmime", "Bench file", 11);
+		entry_ref queryRef;
+		(void)get_ref_for_path("/boot/home/Bench query", &queryRef);
+
+		window = new BWindow(BRect(0, 0, 800, 600), "bench", B_TITLED_WINDOW, 0);
+		view = new QueryColumnListView(BRect(0, 0, 800, 600), "/boot/home/Bench query",
+			B_FOLLOW_ALL_SIDES, B_WILL_DRAW, queryRef, new BMessage('qw02'), new BMessenger(),
+			B_FANCY_BORDER, true);
+		window->Lock();
+		window->AddChild(view);
+	}
+
+	~Fixture()
+	{
+		window->Quit();
+		std::error_code ignored;
+		fs::remove_all(boot, ignored);
+	}
+};
+
+
+Fixture&
+Shared()
+{
+	static Fixture* fixture = new Fixture;	// lives to the end: the window owns the view
+	return *fixture;
+}
+
+
+// One row built and put in, then taken out again.
+void
+BM_AddRowByRef(benchmark::State& state)
+{
+	Fixture& fixture = Shared();
+	const bool withIcon = state.range(0) != 0;
+	size_t i = withIcon ? 0 : 1;
+	for (auto _ : state) {
+		entry_ref& ref = fixture.refs[i % fixture.refs.size()];
+		(void)fixture.view->AddRowByRef(&ref);
+		state.PauseTiming();
+		(void)fixture.view->RemoveRowByRef(&ref);
+		state.ResumeTiming();
+		i += 2;
+	}
+	state.SetLabel(withIcon ? "icon data of its own (cached)" : "type icon");
+}
+
+// A row built as the background adder builds a batch: without the list,
+// the types' descriptions read once per batch.
+void
+BM_BuildRowInBatch(benchmark::State& state)
+{
+	Fixture& fixture = Shared();
+	const bool withIcon = state.range(0) != 0;
+	size_t i = withIcon ? 0 : 1;
+	QueryColumnListView::KindCache kinds;
+	for (auto _ : state) {
+		std::unique_ptr<BRow> row = fixture.view->BuildRow(fixture.refs[i % fixture.refs.size()],
+			&kinds);
+		benchmark::DoNotOptimize(row.get());
+		i += 2;
+	}
+	state.SetLabel(withIcon ? "icon data of its own (cached)" : "type icon");
+}
+BENCHMARK(BM_BuildRowInBatch)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_AddRowByRef)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)
+	->ComputeStatistics("median", [](const std::vector<double>& v) {
+		std::vector<double> sorted = v;
+		std::sort(sorted.begin(), sorted.end());
+		return sorted[sorted.size() / 2];
+	});
+
+}	// namespace
+
+
+int
+main(int argc, char** argv)
+{
+	setenv("QT_QPA_PLATFORM", "offscreen", 1);
+	if (platform::EnsureGuiApplication() != B_OK)
+		return 1;
+	benchmark::Initialize(&argc, argv);
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+	return 0;
+}
