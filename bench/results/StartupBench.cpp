@@ -5,9 +5,12 @@
 // click on the tree waits for), and how long an rm -rf of half a view's rows
 // takes to leave rows and count exact.
 //
-//   build/bench/results_startup_bench [FILES] [QUERIES] [select]
+//   build/bench/results_startup_bench [FILES] [QUERIES] [select|churn]
 // With "select", the largest query is selected as soon as the window shows,
 // as a user would: its rows then come before those of the views not shown.
+// With "churn", the first query matches every file and is selected; once it
+// is listed, half the files go with rm -rf of their folders, then the rest
+// have an attribute changed 10,000 times a second for three seconds.
 #include <GuiApplicationPrivate.h>
 #include <IconCountItem.h>
 #include <Message.h>
@@ -15,7 +18,10 @@
 #include <OutlineListView.h>
 #include <QueryColumnListView.h>
 #include <QueryWindow.h>
+#include <Entry.h>
+#include <Row.h>
 #include <StoragePrivate.h>
+#include <StringField.h>
 #include <TypeConstants.h>
 
 #include <algorithm>
@@ -112,7 +118,7 @@ InstallType()
 
 
 void
-MakeQueries(const std::string& boot, int queries, int step)
+MakeQueries(const std::string& boot, int queries, int step, bool everything)
 {
 	std::string folder = boot + "/home/config/settings/Morvane/Hollisk/Queries";
 	for (int group = 0; group < 10; group++)
@@ -124,6 +130,8 @@ MakeQueries(const std::string& boot, int queries, int step)
 		const char type[] = "application/x-vnd.Be-query";
 		SetAttr(path, "BEOS:TYPE", type, sizeof(type));
 		std::string predicate = "Bench:bucket < " + std::to_string(i * step);
+		if (everything && i == 0)
+			predicate = "Bench:bucket >= 0";
 		SetAttr(path, "_trk/qrystr", predicate.c_str(), predicate.size() + 1);
 		SetAttr(path, "_trk/qryinitmime", "Bench file", 11);
 	}
@@ -170,7 +178,8 @@ main(int argc, char** argv)
 	const int files = argc > 1 ? atoi(argv[1]) : 100000;
 	const int queries = argc > 2 ? atoi(argv[2]) : 100;
 	const int step = std::max(1, files / 5 / std::max(1, queries));	// largest ~ files / 5
-	const bool select = argc > 3 && strcmp(argv[3], "select") == 0;
+	const bool churn = argc > 3 && strcmp(argv[3], "churn") == 0;
+	const bool select = churn || (argc > 3 && strcmp(argv[3], "select") == 0);
 
 	setenv("QT_QPA_PLATFORM", "offscreen", 1);
 	char bootTemplate[] = "/var/tmp/hollisk-startup-XXXXXX";
@@ -188,7 +197,7 @@ main(int argc, char** argv)
 	Clock::time_point made = Clock::now();
 	MakeFiles(boot, files);
 	InstallType();
-	MakeQueries(boot, queries, step);
+	MakeQueries(boot, queries, step, churn);
 	printf("volume: %d files, %d queries (largest matches %d), made in %.0f ms\n", files,
 		queries, (queries - 1) * step, Since(made));
 	// Drop what the walk would find cached from making the files? No: the
@@ -216,6 +225,11 @@ main(int argc, char** argv)
 		if (found.views.empty()) {
 			Collect(window->ChildAt(0), found);
 			for (QueryColumnListView* view : found.views) {
+				if (churn) {
+					if (view->Predicate() == "Bench:bucket >= 0")
+						largest = view;
+					continue;
+				}
 				if (largest == nullptr || view->Predicate().Length() > largest->Predicate().Length()
 					|| (view->Predicate().Length() == largest->Predicate().Length()
 						&& view->Predicate() > largest->Predicate()))
@@ -248,7 +262,7 @@ main(int argc, char** argv)
 		if (counted < 0 && queryItems > 0 && reported == queryItems)
 			counted = Since(start);
 		if (listed < 0 && largest != nullptr
-			&& largest->CountShownRows() == size_t((queries - 1) * step))
+			&& largest->CountShownRows() == size_t(churn ? files : (queries - 1) * step))
 			listed = Since(start);
 		window->Unlock();
 		usleep(2000);
@@ -261,10 +275,81 @@ main(int argc, char** argv)
 	printf("longest wait for the window to answer during start-up: %.1f ms (ending %.0f ms "
 		"after exec)\n", worstAnswer, worstAt);
 
+	if (churn && largest != nullptr) {
+		Clock::time_point deleting = Clock::now();
+		for (int folder = 0; folder < files / 1000; folder++)
+			fs::remove_all(boot + "/home/data/d" + std::to_string(folder));
+		const size_t left = size_t(files - (files / 1000) * 500);
+		const double unlinked = Since(deleting);
+		double exact = -1;
+		double worst = 0;
+		while (Since(deleting) < 60000) {
+			worst = std::max(worst, RoundTrip(window));
+			window->Lock();
+			bool done = largest->Results().Size() == left && largest->CountShownRows() == left;
+			window->Unlock();
+			if (done) {
+				exact = Since(deleting);
+				break;
+			}
+			usleep(2000);
+		}
+		printf("rm -rf of %d of %d matches: done in %.0f ms, rows and count exact after %.0f ms "
+			"(window answered within %.1f ms)\n", files - int(left), files, unlinked, exact,
+			worst);
+
+		// Attribute changes at 10,000 a second on the files left.
+		std::vector<std::string> paths;
+		for (int i = (files / 1000) * 500; i < files; i++) {
+			paths.push_back(boot + "/home/data/d" + std::to_string(i / 500) + "/file"
+				+ std::to_string(i) + ".dat");
+		}
+		Clock::time_point changing = Clock::now();
+		worst = 0;
+		int changes = 0;
+		while (Since(changing) < 3000) {
+			for (int burst = 0; burst < 100; burst++, changes++) {
+				std::string tag = "changed " + std::to_string(changes);
+				SetAttr(paths[size_t(changes) % paths.size()], "Bench:tag", tag.c_str(),
+					tag.size() + 1);
+			}
+			worst = std::max(worst, RoundTrip(window));
+			while (Since(changing) < changes / 10.0)
+				usleep(500);
+		}
+		// Exact: every row shows the tag its file now has.
+		double settled = -1;
+		while (Since(changing) < 60000) {
+			window->Lock();
+			size_t wrong = 0;
+			for (const std::string& path : paths) {
+				char tag[64] = "";
+				ssize_t size = getxattr(path.c_str(), "user.Bench:tag", tag, sizeof(tag) - 1);
+				std::string leaf = path.substr(path.rfind('/') + 1);
+				std::string folder = "/boot" + path.substr(boot.size(), path.rfind('/') - boot.size());
+				entry_ref ref;
+				BRow* row = get_ref_for_path((folder + "/" + leaf).c_str(), &ref) == B_OK
+					? largest->RowFor(ref) : nullptr;
+				auto* field = row != nullptr
+					? dynamic_cast<BStringField*>(row->GetField(9)) : nullptr;
+				if (size < 0 || field == nullptr || strcmp(field->String(), tag) != 0)
+					wrong++;
+			}
+			window->Unlock();
+			if (wrong == 0) {
+				settled = Since(changing);
+				break;
+			}
+			usleep(20000);
+		}
+		printf("%d attribute changes in 3 s: window answered within %.1f ms, every row exact "
+			"after %.0f ms\n", changes, worst, settled);
+	}
+
 	// rm -rf of a folder holding half of the largest view's rows is not
 	// possible with this layout; delete the files of the first folders
 	// instead until half the largest view's matches are gone.
-	if (largest != nullptr) {
+	if (largest != nullptr && !churn) {
 		window->Lock();
 		size_t before = largest->Results().Size();
 		window->Unlock();
