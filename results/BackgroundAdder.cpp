@@ -107,6 +107,35 @@ QueryColumnListView::BackgroundAdder(void* data)
 }
 
 
+// An entry renamed or moved after the view's query was fetched, and before
+// its watch started, is told of by nothing: the watch came too late, and the
+// query only speaks of entries that start or stop matching. A fetch made
+// now, with every watch in place, names each node as the index knows it;
+// whatever the index learns later reaches the watches.
+void
+QueryColumnListView::RenameAsNow(const BString& predicate, const BVolume& volume,
+	std::vector<FetchedEntry>& fetched, size_t first)
+{
+	if (first == fetched.size())
+		return;
+	BQuery now;
+	if (now.SetPredicate(predicate.String()) != B_OK || now.SetVolume(&volume) != B_OK
+		|| now.Fetch() != B_OK)
+		return;
+	std::map<node_ref, entry_ref> current;
+	entry_ref ref;
+	node_ref node;
+	while (now.GetNextRef(&ref, &node) == B_OK)
+		current.emplace(node, ref);
+	for (size_t i = first; i < fetched.size(); i++) {
+		auto found = current.find(fetched[i].node);
+		// A node that no longer matches is the live query's to report.
+		if (found != current.end())
+			fetched[i].ref = found->second;
+	}
+}
+
+
 // One pass over what the fetch reply handed over. The initial fetch is
 // recorded (and its count reported) before any row is built, so the tree
 // shows how many matches there are at once; the rows follow in one batch.
@@ -127,16 +156,18 @@ QueryColumnListView::RunPass(QueryColumnListView* view, results_private::AdderLi
 			std::lock_guard working(link.working);
 			if (link.viewGone)
 				return;
-			for (const std::unique_ptr<BQuery>& query : view->fQueries) {
+			for (size_t i = 0; i < view->fQueries.size(); i++) {
+				const size_t first = fetched.size();
 				FetchedEntry entry;
 				// The entry's node as the index knows it: the one its live
 				// query's removal will name, a link's own included.
-				while (query->GetNextRef(&entry.ref, &entry.node) == B_OK) {
+				while (view->fQueries[i]->GetNextRef(&entry.ref, &entry.node) == B_OK) {
 					entry.haveNode = true;
 					// A watch that cannot start is no reason to stop.
 					(void)watch_node(&entry.node, kEntryWatchFlags, link.view);
 					fetched.push_back(entry);
 				}
+				RenameAsNow(view->fPredicate, view->fVolumes[i], fetched, first);
 			}
 		}
 		// Recorded a slice at a time too; the count goes out with the last.

@@ -144,6 +144,11 @@ private:
 	// Puts a row built beforehand in the list, unless the entry has one.
 	void InsertRow(const entry_ref& ref, std::unique_ptr<BRow> row);
 
+	// Invoked rows each open with their own default action; an action chosen
+	// from a row's menu gets the selected files of that row's type.
+	void OpenSelection();
+	void LaunchAction(BMessage* message);
+
 	// Live updates.
 	void HandleQueryUpdate(BMessage* message);
 	void HandleNodeMonitor(BMessage* message);
@@ -155,6 +160,8 @@ private:
 	struct FetchedEntry;
 	static void RunPass(QueryColumnListView* view, results_private::AdderLink& link,
 		const BMessage& reply);
+	static void RenameAsNow(const BString& predicate, const BVolume& volume,
+		std::vector<FetchedEntry>& fetched, size_t first);
 	// Records the fetched entries from first on, a slice of them, appending
 	// their refs; where the next slice starts.
 	size_t ApplyInitialFetch(std::vector<FetchedEntry>& fetched, size_t first,

@@ -138,6 +138,10 @@ QueryColumnListView::HandleNodeMonitor(BMessage* message)
 				const entry_ref ref = entry->ref;
 				(void)RemoveRowByRef(const_cast<entry_ref*>(&ref));
 				fResults.Erase(ref);
+				// The live query's removal, when it comes after this one,
+				// finds no record and so would leave the watch behind.
+				if (!fResults.HasNode(target))
+					(void)watch_node(&target, B_STOP_WATCHING, BMessenger(this));
 			}
 			break;
 		}
