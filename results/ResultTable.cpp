@@ -9,7 +9,7 @@ ResultTable::Put(const result& entry)
 		Unindex(found->second);
 		found->second = entry;
 	}
-	fByNode[entry.node].insert(entry.ref);
+	fByNode.emplace(entry.node, &found->first);
 }
 
 
@@ -36,20 +36,24 @@ ResultTable::Find(const entry_ref& ref) const
 const result*
 ResultTable::FirstWithNode(const node_ref& node) const
 {
-	auto refs = fByNode.find(node);
-	if (refs == fByNode.end() || refs->second.empty())
-		return nullptr;
-	return Find(*refs->second.begin());
+	auto [first, end] = fByNode.equal_range(node);
+	const entry_ref* lowest = nullptr;
+	for (auto each = first; each != end; ++each) {
+		if (lowest == nullptr || *each->second < *lowest)
+			lowest = each->second;
+	}
+	return lowest != nullptr ? Find(*lowest) : nullptr;
 }
 
 
 void
 ResultTable::Unindex(const result& entry)
 {
-	auto refs = fByNode.find(entry.node);
-	if (refs == fByNode.end())
-		return;
-	refs->second.erase(entry.ref);
-	if (refs->second.empty())
-		fByNode.erase(refs);
+	auto [first, end] = fByNode.equal_range(entry.node);
+	for (auto each = first; each != end; ++each) {
+		if (*each->second == entry.ref) {
+			fByNode.erase(each);
+			return;
+		}
+	}
 }

@@ -5,8 +5,10 @@
 
 #include <EntryRef.h>
 
+#include <cstddef>
+#include <functional>
 #include <map>
-#include <set>
+#include <unordered_map>
 
 // One entry known to match: its name and its node, by which node-monitor
 // messages about it are recognised.
@@ -37,8 +39,17 @@ public:
 	Map::const_iterator end() const { return fByRef.end(); }
 
 private:
+	struct NodeHash {
+		size_t operator()(const node_ref& node) const
+		{
+			return std::hash<int64>()(int64(node.node)) ^ (size_t(node.device) << 48);
+		}
+	};
+
 	void Unindex(const result& entry);
 
 	Map fByRef;
-	std::map<node_ref, std::set<entry_ref>> fByNode;
+	// The keys of fByRef, by node. Most nodes have one entry; a node with
+	// several (hard links) has them all here, in no order.
+	std::unordered_multimap<node_ref, const entry_ref*, NodeHash> fByNode;
 };
