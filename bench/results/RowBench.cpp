@@ -1,7 +1,6 @@
 // Building a result row: stat data, Kind, three attribute columns and the
 // icon, for files with and without icon data of their own, on a warm cache.
 #include <Entry.h>
-#include <GuiApplicationPrivate.h>
 #include <Message.h>
 #include <MimeType.h>
 #include <QueryColumnListView.h>
@@ -177,15 +176,3 @@ BENCHMARK(BM_AddRowByRef)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)
 
 }	// namespace
 
-
-int
-main(int argc, char** argv)
-{
-	setenv("QT_QPA_PLATFORM", "offscreen", 1);
-	if (platform::EnsureGuiApplication() != B_OK)
-		return 1;
-	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	return 0;
-}
