@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -167,12 +166,7 @@ BM_BuildRowInBatch(benchmark::State& state)
 }
 BENCHMARK(BM_BuildRowInBatch)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK(BM_AddRowByRef)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)
-	->ComputeStatistics("median", [](const std::vector<double>& v) {
-		std::vector<double> sorted = v;
-		std::sort(sorted.begin(), sorted.end());
-		return sorted[sorted.size() / 2];
-	});
+BENCHMARK(BM_AddRowByRef)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }	// namespace
 
