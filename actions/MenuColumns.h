@@ -19,7 +19,8 @@ class MenuColumn : public Base {
 public:
 	~MenuColumn() override;
 
-	// The secondary-click hook, overridden so that the kit calls it.
+	// On a press of the secondary button alone, shows the row's action menu
+	// just above and left of the pointer, in place of the one shown before.
 	void MouseDown(BColumnListView* parent, BRow* row, BField* field, BRect rect,
 		BPoint point, uint32 buttons) override;
 

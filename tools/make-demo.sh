@@ -338,9 +338,26 @@ ln -sfn "$HOME_DIR/queries/Large files" "$QUERIES/Large files"
 
 # ---- Actions ----------------------------------------------------------------
 
-# script FILE LINE: an executable that records what it was asked to do and
-# opens the files with the desktop's opener.
+# One of each kind that the default lookup and the menus know:
+#   Unread mail/_DEFAULT_     the saved query's own default: a link to a program
+#   text_x-email/_DEFAULT_    a type's default (for mail any other query finds)
+#   text_plain/_DEFAULT_      a type's default that is a desktop entry, by a link
+#   Generic/_DEFAULT          the default of every other file
+# Menus: mail found by "Unread mail" shows three groups (the query's, the
+# type's and the generic actions), a song two (its type's and the generic
+# ones), a note desktop entries with the icons they name, one by its path and
+# one by its theme name. "demo readme.txt" has no type: its type group is the
+# Actions folder itself.
+rm -rf "$ACTIONS"
+
+# script FILE LINE [folder]: an executable that records what it was asked to
+# do and opens the files (with "folder": the first file's folder) with the
+# desktop's opener.
 script() {
+	local open='"$1"'
+	if [ "${3:-}" = folder ]; then
+		open='"$(dirname "$1")"'
+	fi
 	mkdir -p "$(dirname "$1")"
 	cat >"$1" <<EOF
 #!/bin/sh
@@ -348,19 +365,41 @@ script() {
 for file in "\$@"; do
 	printf '%s: %s\n' '$2' "\$file" >>'$HOME_DIR/actions.log'
 done
-command -v xdg-open >/dev/null && [ \$# -gt 0 ] && exec xdg-open "\$1"
+command -v xdg-open >/dev/null && [ \$# -gt 0 ] && exec xdg-open $open
 exit 0
 EOF
 	chmod 755 "$1"
+}
+
+# desktop FILE NAME PROGRAM ICON: a desktop entry that runs the program with
+# the files and names its icon (a theme name or a picture's path).
+desktop() {
+	mkdir -p "$(dirname "$1")"
+	cat >"$1" <<EOF
+[Desktop Entry]
+Type=Application
+Name=$2
+Exec="$3" %F
+Icon=$4
+EOF
 }
 
 script "$HOME_DIR/config/bin/open-mail" "read mail"
 script "$HOME_DIR/config/bin/play" "play"
 script "$HOME_DIR/config/bin/view-picture" "view picture"
 script "$HOME_DIR/config/bin/open-file" "open"
+script "$HOME_DIR/config/bin/edit-note" "edit note"
+script "$HOME_DIR/config/bin/open-folder" "open folder" folder
+mkdir -p "$HOME_DIR/config/icons"
+cat >"$HOME_DIR/config/icons/edit-note.svg" <<'SVG'
+<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 16 16">
+<rect x="2.5" y="1.5" width="10" height="13" fill="#fff8dc" stroke="#8a6d3b"/>
+<path d="M4.5 5h6M4.5 8h6M4.5 11h4" stroke="#8a6d3b"/><path d="M9 13l5-7 1.5 1-5 7-2 .5z" fill="#2e7d32"/>
+</svg>
+SVG
 
 mkdir -p "$ACTIONS/Unread mail" "$ACTIONS/text_x-email" "$ACTIONS/audio_mpeg" \
-	"$ACTIONS/image_png" "$ACTIONS/Generic"
+	"$ACTIONS/image_png" "$ACTIONS/text_plain" "$ACTIONS/Generic"
 ln -sfn "$HOME_DIR/config/bin/open-mail" "$ACTIONS/Unread mail/_DEFAULT_"
 script "$ACTIONS/Unread mail/Mark as read" "mark as read"
 ln -sfn "$HOME_DIR/config/bin/open-mail" "$ACTIONS/text_x-email/_DEFAULT_"
@@ -370,8 +409,13 @@ ln -sfn "$HOME_DIR/config/bin/play" "$ACTIONS/audio_mpeg/_DEFAULT_"
 ln -sfn "$HOME_DIR/config/bin/play" "$ACTIONS/audio_mpeg/Play"
 script "$ACTIONS/audio_mpeg/Add to playlist" "add to playlist"
 ln -sfn "$HOME_DIR/config/bin/view-picture" "$ACTIONS/image_png/View"
+desktop "$ACTIONS/text_plain/Edit note.desktop" "Edit note" "$HOME_DIR/config/bin/edit-note" \
+	"$HOME_DIR/config/icons/edit-note.svg"
+ln -sfn "Edit note.desktop" "$ACTIONS/text_plain/_DEFAULT_"
 ln -sfn "$HOME_DIR/config/bin/open-file" "$ACTIONS/Generic/_DEFAULT"
 script "$ACTIONS/Generic/Show path" "show path"
+desktop "$ACTIONS/Generic/Open folder.desktop" "Open folder" \
+	"$HOME_DIR/config/bin/open-folder" folder
 
 touch "$BOOT/.hollisk-demo"
 echo "Demo boot volume ready in $BOOT"

@@ -25,6 +25,9 @@ public:
 	// A theme file, .svg or any image format Qt reads (trusted, but SVG
 	// text still needs the fonts).
 	static QImage LoadFile(const std::string& hostPath, uint32 size);
+	// The bytes of a picture from anywhere: SVG under RenderSvg's rules,
+	// else any image format Qt reads.
+	static QImage RenderPicture(const void* data, size_t length, uint32 size);
 	// A sheet of paper with a folded corner, for entries with no other icon.
 	static QImage GenericIcon(uint32 size);
 };

@@ -41,6 +41,21 @@ FittedRect(QSizeF natural, uint32 size)
 }
 
 
+// The picture scaled to fit size x size, centred.
+QImage
+Fitted(const QImage& picture, uint32 size)
+{
+	if (picture.isNull())
+		return QImage();
+	QImage image = Canvas(size);
+	QPainter painter(&image);
+	painter.setRenderHint(QPainter::SmoothPixmapTransform);
+	painter.drawImage(FittedRect(picture.size(), size), picture);
+	painter.end();
+	return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+
 QImage
 Render(QSvgRenderer& renderer, uint32 size)
 {
@@ -94,15 +109,19 @@ IconRenderer::LoadFile(const std::string& hostPath, uint32 size)
 		return Render(renderer, size);
 	}
 
-	QImage picture(path);
-	if (picture.isNull())
+	return Fitted(QImage(path), size);
+}
+
+
+QImage
+IconRenderer::RenderPicture(const void* data, size_t length, uint32 size)
+{
+	if (size == 0 || data == nullptr || length == 0 || length > size_t(INT32_MAX))
 		return QImage();
-	QImage image = Canvas(size);
-	QPainter painter(&image);
-	painter.setRenderHint(QPainter::SmoothPixmapTransform);
-	painter.drawImage(FittedRect(picture.size(), size), picture);
-	painter.end();
-	return image.convertToFormat(QImage::Format_ARGB32);
+	const unsigned char* bytes = static_cast<const unsigned char*>(data);
+	if (SvgContent::LooksLikeSvg(bytes, length))
+		return RenderSvg(data, length, size);
+	return Fitted(QImage::fromData(bytes, int(length)), size);
 }
 
 

@@ -14,6 +14,7 @@
 
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,11 @@ public:
 
 	// The host path of the first icon found for names, or empty.
 	std::string Find(const std::vector<std::string>& names, uint32 size);
+	// The host path of the icon a desktop entry names (an application's, a
+	// device's, any theme icon; a trailing ".png", ".svg" or ".xpm" is not
+	// part of the name), else of the picture of that name in the data
+	// folders' "pixmaps", or empty.
+	std::string FindNamed(const std::string& name, uint32 size);
 
 	// Icon names for a MIME type: its own, its generic one, then those of
 	// the types it derives from. Unknown types get the conventional names
@@ -47,10 +53,16 @@ private:
 		std::vector<std::pair<std::string, uint32>> sizedFolders;
 	};
 
+	using Contexts = std::span<const char* const>;
+
 	static std::vector<std::string> LookUpNames(const std::string& mimeType);
+	void LoadFoldersIfNeeded();
 	void LoadFolders();
-	std::string FindFullColour(const std::string& name, uint32 size) const;
-	std::string FindSymbolic(const std::string& name, uint32 size) const;
+	std::string FindFullColour(const std::string& name, uint32 size,
+		const Contexts& contexts) const;
+	std::string FindSymbolic(const std::string& name, uint32 size,
+		const Contexts& contexts) const;
+	std::string FindPixmap(const std::string& name) const;
 	std::vector<std::string> SizedFoldersFor(const ThemeFolder& theme, uint32 size) const;
 
 	std::vector<std::string> fIconFolders;
@@ -58,6 +70,7 @@ private:
 	bool fFoldersLoaded = false;
 	std::vector<ThemeFolder> fThemes;
 	std::map<std::pair<std::string, uint32>, std::string> fFound;
+	std::map<std::pair<std::string, uint32>, std::string> fNamedFound;
 };
 
 }	// namespace platform

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include <dirent.h>
@@ -19,7 +20,19 @@ namespace platform {
 namespace {
 
 const char* const kThemes[] = {"Adwaita", "hicolor"};
-const char* const kContexts[] = {"mimetypes", "places", "legacy"};
+// Where the icons of file types live.
+const char* const kTypeContexts[] = {"mimetypes", "places", "legacy"};
+// A desktop entry names any icon, most often an application's.
+const char* const kNamedContexts[] = {"apps", "legacy", "mimetypes", "places", "devices",
+	"categories"};
+const char* const kPixmapExtensions[] = {".png", ".svg", ".xpm"};
+
+
+bool
+IsIconName(const std::string& name)
+{
+	return !name.empty() && name.find('/') == std::string::npos && name[0] != '.';
+}
 
 
 bool
@@ -129,12 +142,9 @@ IconTheme::Find(const std::vector<std::string>& names, uint32 size)
 	std::string key;
 	for (const std::string& name : names)
 		key += name + '\n';
+	LoadFoldersIfNeeded();
 	{
 		std::lock_guard<std::mutex> guard(fLock);
-		if (!fFoldersLoaded) {
-			LoadFolders();
-			fFoldersLoaded = true;
-		}
 		auto found = fFound.find({key, size});
 		if (found != fFound.end())
 			return found->second;
@@ -143,16 +153,60 @@ IconTheme::Find(const std::vector<std::string>& names, uint32 size)
 	// fThemes no longer changes, so the search runs without the lock.
 	std::string path;
 	for (const std::string& name : names) {
-		path = FindFullColour(name, size);
+		path = FindFullColour(name, size, kTypeContexts);
 		if (!path.empty())
 			break;
 	}
 	for (size_t i = 0; path.empty() && i < names.size(); i++)
-		path = FindSymbolic(names[i], size);
+		path = FindSymbolic(names[i], size, kTypeContexts);
 
 	std::lock_guard<std::mutex> guard(fLock);
 	fFound.emplace(std::make_pair(key, size), path);
 	return path;
+}
+
+
+std::string
+IconTheme::FindNamed(const std::string& name, uint32 size)
+{
+	std::string base = name;
+	for (const char* extension : kPixmapExtensions) {
+		size_t length = strlen(extension);
+		if (base.size() > length && base.compare(base.size() - length, length, extension) == 0) {
+			base.resize(base.size() - length);
+			break;
+		}
+	}
+	if (!IsIconName(base))
+		return std::string();
+	LoadFoldersIfNeeded();
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		auto found = fNamedFound.find({base, size});
+		if (found != fNamedFound.end())
+			return found->second;
+	}
+
+	std::string path = FindFullColour(base, size, kNamedContexts);
+	if (path.empty())
+		path = FindSymbolic(base, size, kNamedContexts);
+	if (path.empty())
+		path = FindPixmap(base);
+
+	std::lock_guard<std::mutex> guard(fLock);
+	fNamedFound.emplace(std::make_pair(base, size), path);
+	return path;
+}
+
+
+void
+IconTheme::LoadFoldersIfNeeded()
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	if (!fFoldersLoaded) {
+		LoadFolders();
+		fFoldersLoaded = true;
+	}
 }
 
 
@@ -200,13 +254,14 @@ IconTheme::SizedFoldersFor(const ThemeFolder& theme, uint32 size) const
 
 
 std::string
-IconTheme::FindFullColour(const std::string& name, uint32 size) const
+IconTheme::FindFullColour(const std::string& name, uint32 size,
+	const Contexts& contexts) const
 {
-	if (name.empty() || name.find('/') != std::string::npos || name[0] == '.')
+	if (!IsIconName(name))
 		return std::string();
 	for (const ThemeFolder& theme : fThemes) {
 		for (const std::string& folder : SizedFoldersFor(theme, size)) {
-			for (const char* context : kContexts) {
+			for (const char* context : contexts) {
 				std::string base = theme.path + "/" + folder + "/" + context + "/" + name;
 				if (IsFile(base + ".png"))
 					return base + ".png";
@@ -214,7 +269,7 @@ IconTheme::FindFullColour(const std::string& name, uint32 size) const
 					return base + ".svg";
 			}
 		}
-		for (const char* context : kContexts) {
+		for (const char* context : contexts) {
 			std::string path = theme.path + "/scalable/" + context + "/" + name + ".svg";
 			if (IsFile(path))
 				return path;
@@ -225,26 +280,47 @@ IconTheme::FindFullColour(const std::string& name, uint32 size) const
 
 
 std::string
-IconTheme::FindSymbolic(const std::string& name, uint32 size) const
+IconTheme::FindSymbolic(const std::string& name, uint32 size, const Contexts& contexts) const
 {
-	if (name.empty() || name.find('/') != std::string::npos || name[0] == '.')
+	if (!IsIconName(name))
 		return std::string();
 	for (const ThemeFolder& theme : fThemes) {
 		if (!theme.symbolicResort)
 			continue;
-		for (const char* context : kContexts) {
+		for (const char* context : contexts) {
 			std::string path = theme.path + "/scalable/" + context + "/" + name
 				+ "-symbolic.svg";
 			if (IsFile(path))
 				return path;
 		}
 		for (const std::string& folder : SizedFoldersFor(theme, size)) {
-			for (const char* context : kContexts) {
+			for (const char* context : contexts) {
 				std::string path = theme.path + "/" + folder + "/" + context + "/" + name
 					+ "-symbolic.symbolic.png";
 				if (IsFile(path))
 					return path;
 			}
+		}
+	}
+	return std::string();
+}
+
+
+std::string
+IconTheme::FindPixmap(const std::string& name) const
+{
+	// The pictures of programs that install no theme icon: beside each
+	// "icons" folder, its "pixmaps".
+	const std::string iconsLeaf = "/icons";
+	for (const std::string& folder : fIconFolders) {
+		if (folder.size() <= iconsLeaf.size()
+				|| folder.compare(folder.size() - iconsLeaf.size(), iconsLeaf.size(), iconsLeaf)
+					!= 0)
+			continue;
+		std::string pixmaps = folder.substr(0, folder.size() - iconsLeaf.size()) + "/pixmaps/";
+		for (const char* extension : kPixmapExtensions) {
+			if (IsFile(pixmaps + name + extension))
+				return pixmaps + name + extension;
 		}
 	}
 	return std::string();

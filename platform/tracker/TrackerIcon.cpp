@@ -2,6 +2,7 @@
 
 #include "TrackerIcon.h"
 
+#include "DesktopIconPrivate.h"
 #include "IconRendererPrivate.h"
 #include "IconThemePrivate.h"
 
@@ -92,6 +93,17 @@ private:
 thread_local std::unique_ptr<BBitmap> tOwnIcon;
 
 
+BBitmap*
+KeepOwnIcon(const QImage& image, uint32 size)
+{
+	std::unique_ptr<BBitmap> bitmap = BitmapFrom(image, size);
+	if (bitmap == nullptr)
+		return nullptr;
+	tOwnIcon = std::move(bitmap);
+	return tOwnIcon.get();
+}
+
+
 std::string
 TypeOf(const std::string& hostPath)
 {
@@ -159,11 +171,20 @@ Z::Tracker::GetTrackerIcon(const BEntry& entry, uint32 size)
 	if (platform::ReadAttrData({hostPath, true}, kIconAttribute, &svg) == B_OK) {
 		QImage image = platform::IconRenderer::RenderSvg(svg.data(), svg.size(), size);
 		if (!image.isNull()) {
-			std::unique_ptr<BBitmap> bitmap = BitmapFrom(image, size);
-			if (bitmap != nullptr) {
-				tOwnIcon = std::move(bitmap);
-				return tOwnIcon.get();
-			}
+			if (BBitmap* own = KeepOwnIcon(image, size))
+				return own;
+		}
+	}
+
+	// A desktop entry shows the icon it names, as launching it runs the
+	// program it names; without a usable one, the desktop entries' type icon.
+	if (S_ISREG(info.st_mode) && platform::DesktopIconFinder::IsDesktopEntry(hostPath)) {
+		platform::DesktopIcon named;
+		if (platform::DesktopIconFinder::Find(hostPath, size, &named)) {
+			if (!named.themeFile.empty())
+				return shared.Get(named.themeFile, size);
+			if (BBitmap* own = KeepOwnIcon(named.image, size))
+				return own;
 		}
 	}
 

@@ -1,9 +1,11 @@
 // The file manager's icon of an entry: Z::Tracker::GetTrackerIcon.
 //
 // The icon, in this order: the SVG data of the entry's "BEOS:V:STD_ICON"
-// attribute drawn at size; else the desktop theme's icon for the entry's
-// type (a folder's is "folder"; a file's type is its "BEOS:TYPE" attribute,
-// else what its name and content say); else a built-in generic sheet. A link
+// attribute drawn at size; else, for a desktop entry file (".desktop"), the
+// icon its Icon key names (a theme icon's name or a picture's path); else
+// the desktop theme's icon for the entry's type (a folder's is "folder"; a
+// file's type is its "BEOS:TYPE" attribute, else what its name and content
+// say); else a built-in generic sheet. A link
 // shows what it points to; a link whose target is gone, an entry that does
 // not exist or did not initialise show the generic sheet.
 //

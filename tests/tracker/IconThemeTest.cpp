@@ -172,3 +172,41 @@ TEST(IconRenderer, DataThatIsNotSvgIsRefused)
 	EXPECT_TRUE(IconRenderer::RenderSvg(nullptr, 0, 16).isNull());
 	EXPECT_TRUE(IconRenderer::LoadFile("/nonexistent/icon.png", 16).isNull());
 }
+
+
+TEST(IconTheme, NamedIconsComeFromAnyContextThenThePixmapsFolders)
+{
+	TemporaryFolder data;
+	fs::path icons = data.Path() / "icons";
+	fs::path apps = icons / "hicolor/16x16/apps";
+	fs::path devices = icons / "hicolor/scalable/devices";
+	fs::path pixmaps = data.Path() / "pixmaps";
+	for (const fs::path& folder : {apps, devices, pixmaps})
+		fs::create_directories(folder);
+	std::ofstream(apps / "org.example.Viewer.png") << "png";
+	std::ofstream(devices / "printer.svg") << "svg";
+	std::ofstream(pixmaps / "oldtool.xpm") << "xpm";
+	std::ofstream(data.Path() / "secret.png") << "png";
+	IconTheme theme({icons.string()});
+
+	struct Case {
+		const char* name;
+		std::string path;
+	};
+	const Case cases[] = {
+		{"org.example.Viewer", (apps / "org.example.Viewer.png").string()},
+		// A file name in place of an icon name still finds the icon.
+		{"org.example.Viewer.png", (apps / "org.example.Viewer.png").string()},
+		{"printer", (devices / "printer.svg").string()},
+		{"oldtool", (pixmaps / "oldtool.xpm").string()},
+		{"oldtool.xpm", (pixmaps / "oldtool.xpm").string()},
+		{"nothing-like-it", ""},
+		// Names that would leave the theme and the pixmaps folder.
+		{"../secret", ""}, {"../../secret.png", ""}, {"/etc/passwd", ""}, {"..", ""},
+		{".png", ""}, {".hidden", ""}, {"", ""},
+	};
+	for (const Case& test : cases)
+		EXPECT_EQ(theme.FindNamed(test.name, 16), test.path) << test.name;
+	// A type's icon is never an application's.
+	EXPECT_EQ(theme.Find({"org.example.Viewer"}, 16), "");
+}

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 
 #include <array>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -345,4 +347,116 @@ TEST_F(TrackerIconTest, IconStaysValidWhileOtherThreadsAsk)
 	});
 	other.join();
 	EXPECT_EQ(PixelsOf(mine, 16), before);
+}
+
+
+namespace {
+
+// Desktop entry files in the test's icons folder, naming their icons.
+class DesktopEntryIconTest : public TrackerIconTest {
+protected:
+	// A desktop entry at /boot/home/icons/<leaf>; iconLine is its Icon line
+	// (none when empty).
+	std::string MakeDesktopEntry(const std::string& leaf, const std::string& iconLine)
+	{
+		std::string platformPath = "/boot/home/icons/" + leaf;
+		std::ofstream file(platform::HostPath(platformPath));
+		file << "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true %F\n";
+		if (!iconLine.empty())
+			file << iconLine << "\n";
+		return platformPath;
+	}
+
+	// A host file of the icons folder holding data.
+	std::string MakeHostFile(const std::string& leaf, const std::string& data)
+	{
+		std::string host = platform::HostPath("/boot/home/icons/" + leaf);
+		std::ofstream(host, std::ios::binary) << data;
+		return host;
+	}
+
+	std::string MakeRedPng(const std::string& leaf)
+	{
+		QImage red(8, 8, QImage::Format_ARGB32);
+		red.fill(QColor(255, 0, 0));
+		std::string host = platform::HostPath("/boot/home/icons/" + leaf);
+		EXPECT_TRUE(red.save(QString::fromStdString(host), "PNG"));
+		return host;
+	}
+};
+
+}	// namespace
+
+
+TEST_F(DesktopEntryIconTest, IconKeyNamingAPictureShowsThePicture)
+{
+	const std::array<uint8, 4> red{0, 0, 255, 255};
+	std::string png = MakeRedPng("red.png");
+	std::string svg = MakeHostFile("half.svg", kHalfRedSvg);
+	// Scaled to the size asked, whatever its own.
+	Pixels fromPng = IconOf(MakeDesktopEntry("png.desktop", "Icon=" + png), 32);
+	EXPECT_EQ(PixelAt(fromPng, 32, 16, 16), red);
+	EXPECT_EQ(PixelAt(fromPng, 32, 31, 31), red);
+	Pixels fromSvg = IconOf(MakeDesktopEntry("svg.desktop", "Icon=" + svg));
+	EXPECT_EQ(PixelAt(fromSvg, 16, 4, 8), red);
+	EXPECT_EQ(PixelAt(fromSvg, 16, 12, 8)[3], 0);
+
+	// An action is often a link to the entry, under a name of its own.
+	std::string folder = platform::HostPath("/boot/home/icons");
+	fs::create_symlink("png.desktop", folder + "/_DEFAULT_");
+	EXPECT_EQ(IconOf("/boot/home/icons/_DEFAULT_"), IconOf("/boot/home/icons/png.desktop"));
+	// The entry's own icon data still comes first.
+	std::string own = MakeDesktopEntry("own.desktop", "Icon=" + png);
+	ASSERT_EQ(platform::WriteAttrData({platform::HostPath(own), true}, "BEOS:V:STD_ICON",
+		B_RAW_TYPE, std::string_view(kWideBlueSvg)), B_OK);
+	EXPECT_EQ(IconOf(own), IconOf(MakeFile("wide", kWideBlueSvg)));
+}
+
+
+TEST_F(DesktopEntryIconTest, IconKeyNamingAThemeIconShowsTheThemesIcon)
+{
+	std::string themeFile = platform::IconTheme::Default().FindNamed("folder", 16);
+	ASSERT_FALSE(themeFile.empty());
+	Pixels folder = PixelsOf(platform::IconRenderer::LoadFile(themeFile, 16));
+	EXPECT_EQ(IconOf(MakeDesktopEntry("named.desktop", "Icon=folder")), folder);
+	EXPECT_EQ(IconOf(MakeDesktopEntry("file-name.desktop", "Icon=folder.png")), folder);
+	EXPECT_NE(IconOf(MakeDesktopEntry("plain.desktop", "")), folder);
+}
+
+
+TEST_F(DesktopEntryIconTest, IconKeysThatNameNothingUsableShowTheDesktopEntrysTypeIcon)
+{
+	Pixels fallback = IconOf(MakeDesktopEntry("plain.desktop", ""));
+	std::string fifo = platform::HostPath("/boot/home/icons/pipe");
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	// Larger than any icon file has reason to be, and sparse.
+	std::string huge = MakeHostFile("huge.png", "");
+	ASSERT_EQ(truncate(huge.c_str(), 64 << 20), 0);
+	std::string svgNamingAFile = MakeHostFile("refers.svg",
+		"<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+		"viewBox='0 0 16 16'><rect width='16' height='16' fill='red'/>"
+		"<image width='16' height='16' xlink:href='" + fifo + "'/></svg>");
+	std::string relative = std::string("Icon=") + "icons/" + "red.png";
+	MakeRedPng("red.png");
+	const std::string lines[] = {
+		"Icon=",
+		"Icon=" + fifo,		// would block the drawing thread for ever
+		"Icon=/dev/zero",
+		"Icon=" + platform::HostPath("/boot/home/icons"),
+		"Icon=" + huge,
+		"Icon=" + MakeHostFile("words.png", "not a picture at all"),
+		"Icon=" + svgNamingAFile,
+		"Icon=/nonexistent/icon.png",
+		relative,
+		"Icon=../../../usr/share/icons/Adwaita/16x16/places/folder",
+		"Icon=no-theme-has-an-icon-called-this",
+	};
+	int count = 0;
+	for (const std::string& line : lines) {
+		std::string entry = MakeDesktopEntry("odd" + std::to_string(count++) + ".desktop", line);
+		EXPECT_EQ(IconOf(entry), fallback) << line;
+	}
+	// Not a desktop entry at all, only named like one.
+	std::string text = MakeFile("notes.desktop");
+	EXPECT_EQ(IconOf(text).size(), size_t(16 * 16 * 4));
 }
