@@ -53,9 +53,10 @@ QueryColumnListView::MessageReceived(BMessage* message)
 			break;
 		}
 		case kOpenSelectionMessage:
+			OpenSelection();
+			break;
 		case kLaunchActionMessage:
-			// Opening rows and launching actions are the view's own commands;
-			// they never go to the list.
+			LaunchAction(message);
 			break;
 		default:
 			BColumnListView::MessageReceived(message);
