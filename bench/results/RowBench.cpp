@@ -124,7 +124,16 @@ struct Fixture {
 Fixture&
 Shared()
 {
-	static Fixture* fixture = new Fixture;	// lives to the end: the window owns the view
+	// Lives to the end: the window owns the view. Its volume goes at exit.
+	static Fixture* fixture = [] {
+		auto* made = new Fixture;
+		static std::string boot = made->boot;
+		std::atexit([] {
+			std::error_code ignored;
+			fs::remove_all(boot, ignored);
+		});
+		return made;
+	}();
 	return *fixture;
 }
 
