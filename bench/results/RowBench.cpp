@@ -111,13 +111,6 @@ struct Fixture {
 		window->Lock();
 		window->AddChild(view);
 	}
-
-	~Fixture()
-	{
-		window->Quit();
-		std::error_code ignored;
-		fs::remove_all(boot, ignored);
-	}
 };
 
 
