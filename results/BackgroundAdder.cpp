@@ -4,10 +4,12 @@
 // and reports the count.
 //
 // Rows are built without the window's lock (stat data, attributes, icons are
-// the slow part) and put in the list under it in one batch, so a large fetch
-// never stops the window from answering. Entries are recorded and watched
-// before their rows are built, so that a change after the build is not lost:
-// it reaches the view as a message, and the view rebuilds the row.
+// the slow part) and put in the list under it a slice at a time, with one
+// refresh and one count report after the last slice, so a large fetch never
+// stops the window from answering. Entries are recorded and watched before
+// their rows are built, so that a change after the build is not lost: it
+// reaches the view as a message, and the view rebuilds the row. The count
+// goes to the tree as soon as the initial fetch is recorded.
 
 #include "QueryColumnListView.h"
 
@@ -23,7 +25,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 
 struct QueryColumnListView::FetchedEntry {
