@@ -262,8 +262,10 @@ TEST_F(EchoFixture, ReplyCanItselfWaitForAnAnswer)
 			return;
 		BMessage question('q?  ');
 		BMessage answer;
-		answerStatus = message->SendReply(&question, &answer);
+		const status_t status = message->SendReply(&question, &answer);
+		// The value first: the test waits for the status alone.
 		answerValue = answer.GetInt32("value", -1);
+		answerStatus = status;
 	};
 	std::thread asker([&] {
 		BMessage question;
