@@ -1,0 +1,104 @@
+#include "XWindows.h"
+
+#include "ChildProcess.h"
+#include "TestXServer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+namespace browser_e2e {
+
+namespace {
+
+std::string
+Xdotool()
+{
+	std::optional<std::string> program = FindProgram("xdotool");
+	return program ? *program : "xdotool";
+}
+
+}	// namespace
+
+
+bool
+HaveInputTools()
+{
+	return FindProgram("xdotool") && FindProgram("import");
+}
+
+
+XWindowId
+WaitForWindow(pid_t pid, const char* title, bigtime_t timeout)
+{
+	// Polled rather than --sync, which would wait without a deadline.
+	const std::string pattern = std::string("^") + title + "$";
+	const bigtime_t deadline = system_time() + timeout;
+	for (;;) {
+		std::string output;
+		if (RunProgram({Xdotool(), "search", "--all", "--onlyvisible", "--pid",
+				std::to_string(pid), "--name", pattern}, &output) == 0) {
+			XWindowId window = strtoul(output.c_str(), nullptr, 10);
+			if (window != 0)
+				return window;
+		}
+		if (system_time() >= deadline)
+			return 0;
+		snooze(50000);
+	}
+}
+
+
+bool
+ClickInWindow(XWindowId window, int x, int y)
+{
+	return RunProgram({Xdotool(), "mousemove", "--window", std::to_string(window),
+		std::to_string(x), std::to_string(y), "click", "1"}) == 0;
+}
+
+
+QRect
+WindowFrame(XWindowId window)
+{
+	std::string output;
+	if (RunProgram({Xdotool(), "getwindowgeometry", "--shell", std::to_string(window)},
+			&output) != 0) {
+		return QRect();
+	}
+	int x = 0, y = 0, width = 0, height = 0;
+	std::istringstream lines(output);
+	std::string line;
+	while (std::getline(lines, line)) {
+		sscanf(line.c_str(), "X=%d", &x);
+		sscanf(line.c_str(), "Y=%d", &y);
+		sscanf(line.c_str(), "WIDTH=%d", &width);
+		sscanf(line.c_str(), "HEIGHT=%d", &height);
+	}
+	return QRect(x, y, width, height);
+}
+
+
+QImage
+GrabScreen()
+{
+	std::optional<std::string> import = FindProgram("import");
+	std::optional<std::string> display = TestDisplay(nullptr);
+	if (!import || !display)
+		return QImage();
+	char folder[] = "/tmp/hollisk-e2e-shot-XXXXXX";
+	if (mkdtemp(folder) == nullptr)
+		return QImage();
+	const std::string shot = std::string(folder) + "/screen.png";
+	QImage image;
+	if (RunProgram({*import, "-display", *display, "-window", "root", "png:" + shot}) == 0)
+		image.load(QString::fromStdString(shot));
+	std::error_code ignored;
+	std::filesystem::remove_all(folder, ignored);
+	return image;
+}
+
+}	// namespace browser_e2e
