@@ -6,6 +6,17 @@
 #include <DisplayServer.h>
 
 
+#ifdef HOLLISK_SANITIZED
+// The host's font and bus libraries keep caches they never free; in a
+// sanitizer build LeakSanitizer would turn them into a failed exit status.
+extern "C" const char*
+__lsan_default_suppressions()
+{
+	return "leak:libfontconfig.so\nleak:libharfbuzz.so\nleak:libfreetype.so\nleak:libdbus-1.so\n";
+}
+#endif
+
+
 int
 main()
 {
