@@ -17,6 +17,7 @@
 #include "BackgroundAdder.h"
 
 #include <AppDefs.h>
+#include <Looper.h>
 #include <Message.h>
 #include <Node.h>
 #include <NodeMonitor.h>
@@ -70,6 +71,38 @@ Inserters()
 	static AdderTurns inserters(1);
 	return inserters;
 }
+
+// One hold of the window's lock for a slice of the adder's work, in the
+// inserters' turn; not held when the view has gone meanwhile.
+class WindowSlice {
+public:
+	explicit WindowSlice(const results_private::AdderLink& link)
+		:
+		fTurn(Inserters(), link.shown),
+		fLink(link),
+		fLocked(link.view.LockTarget())
+	{
+	}
+	~WindowSlice()
+	{
+		if (!fLocked)
+			return;
+		BLooper* window = nullptr;
+		(void)fLink.view.Target(&window);
+		if (window != nullptr)
+			window->Unlock();
+	}
+	WindowSlice(const WindowSlice&) = delete;
+	WindowSlice& operator=(const WindowSlice&) = delete;
+
+	// The view may be touched: the lock is held and the view is there.
+	bool Held() const { return fLocked && !fLink.viewGone; }
+
+private:
+	AdderTurn fTurn;
+	const results_private::AdderLink& fLink;
+	const bool fLocked;
+};
 
 // Rows put in the list per hold of the window's lock: a few milliseconds'
 // work, so a click waits for little even with many views filling at once.
@@ -174,17 +207,12 @@ QueryColumnListView::RunPass(QueryColumnListView* view, results_private::AdderLi
 		// Recorded a slice at a time too; the count goes out with the last.
 		size_t next = 0;
 		do {
-			AdderTurn turn(Inserters(), link.shown);
-			if (!link.view.LockTarget())
+			WindowSlice slice(link);
+			if (!slice.Held())
 				return;
-			if (link.viewGone) {
-				view->UnlockLooper();
-				return;
-			}
 			next = view->ApplyInitialFetch(fetched, next, refs);
 			if (next == fetched.size())
 				view->SendCountReport();
-			view->UnlockLooper();
 		} while (next < fetched.size());
 	}
 
@@ -211,13 +239,9 @@ QueryColumnListView::RunPass(QueryColumnListView* view, results_private::AdderLi
 	// refreshed and the count reported once, after the last slice.
 	size_t next = 0;
 	do {
-		AdderTurn turn(Inserters(), link.shown);
-		if (!link.view.LockTarget())
+		WindowSlice slice(link);
+		if (!slice.Held())
 			return;
-		if (link.viewGone) {
-			view->UnlockLooper();
-			return;
-		}
 		const size_t end = std::min(refs.size(), next + kRowsPerLock);
 		for (; next < end; next++) {
 			entry_ref& each = refs[next];
@@ -233,7 +257,6 @@ QueryColumnListView::RunPass(QueryColumnListView* view, results_private::AdderLi
 		}
 		if (next == refs.size() && (initial || !refs.empty()))
 			view->RefreshAndReport();
-		view->UnlockLooper();
 	} while (next < refs.size());
 }
 

@@ -4,6 +4,7 @@
 
 #include "QueryColumnListView.h"
 
+#include "AttributeFields.h"
 #include "ColumnInfo.h"
 #include "ResultColumns.h"
 #include "SavedQueryNames.h"
@@ -60,27 +61,20 @@ BColumn*
 MakeColumn(uint32 type, const char* title, float width, float minWidth, float maxWidth,
 	alignment align)
 {
-	switch (type) {
-		case B_INT8_TYPE:
-		case B_INT16_TYPE:
-		case B_INT32_TYPE:
-		case B_INT64_TYPE:
-		case B_UINT8_TYPE:
-		case B_UINT16_TYPE:
-		case B_UINT32_TYPE:
-		case B_UINT64_TYPE:
+	switch (FieldKindFor(type)) {
+		case AttributeFieldKind::kInteger:
 			return new MenuIntegerColumn(title, width, minWidth, maxWidth, align);
-		case B_CHAR_TYPE:
-		case B_STRING_TYPE:
+		case AttributeFieldKind::kString:
 			return new MenuStringColumn(title, width, minWidth, maxWidth, B_TRUNCATE_END,
 				align);
-		case B_SIZE_T_TYPE:
+		case AttributeFieldKind::kSize:
 			return new MenuSizeColumn(title, width, minWidth, maxWidth, align);
-		case B_TIME_TYPE:
+		case AttributeFieldKind::kDate:
 			return new MenuDateColumn(title, width, minWidth, maxWidth, align);
-		default:
-			return nullptr;
+		case AttributeFieldKind::kNone:
+			break;
 	}
+	return nullptr;
 }
 
 }	// namespace
