@@ -2,6 +2,7 @@
 
 #include <Bitmap.h>
 #include <BitmapField.h>
+#include <SortKey.h>
 #include <View.h>
 
 namespace {
@@ -60,4 +61,13 @@ bool
 BBitmapColumn::AcceptsField(const BField* field) const
 {
 	return dynamic_cast<const BBitmapField*>(field) != nullptr;
+}
+
+
+bool
+BBitmapColumn::GetSortKey(const BField*, BSortKey* key) const
+{
+	// Every picture compares equal.
+	key->SetInteger(0);
+	return true;
 }

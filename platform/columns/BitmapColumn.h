@@ -12,4 +12,5 @@ public:
 	void DrawField(BField* field, BRect rect, BView* parent) override;
 	int CompareFields(BField* a, BField* b) override;
 	bool AcceptsField(const BField* field) const override;
+	bool GetSortKey(const BField* field, BSortKey* key) const override;
 };

@@ -50,6 +50,13 @@ BColumn::AcceptsField(const BField*) const
 }
 
 
+bool
+BColumn::GetSortKey(const BField*, BSortKey*) const
+{
+	return false;
+}
+
+
 void
 BColumn::GetColumnName(BString* into) const
 {

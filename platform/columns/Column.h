@@ -11,6 +11,7 @@
 class BColumnListView;
 class BField;
 class BRow;
+class BSortKey;
 class BView;
 
 class BColumn {
@@ -30,6 +31,13 @@ public:
 	virtual int CompareFields(BField* a, BField* b);
 	// Whether fields of this kind are shown and compared by this column.
 	virtual bool AcceptsField(const BField* field) const;
+	// Sets key, for a field this column accepts, to a value whose order among
+	// this column's keys is the order of CompareFields, and returns true; the
+	// base gives none. A full sort of the list compares keys when every sort
+	// column gives them and checks the outcome against CompareFields, so a
+	// subclass that changes CompareFields but not this still sorts by its own
+	// CompareFields, only without the speed keys bring.
+	virtual bool GetSortKey(const BField* field, BSortKey* key) const;
 	virtual void GetColumnName(BString* into) const;
 	// The width that shows the field whole; the base gives the current width.
 	virtual float GetPreferredWidth(BField* field, BView* parent) const;

@@ -7,6 +7,7 @@
 
 #include "ColumnHeaderViewPrivate.h"
 #include "RowAreaViewPrivate.h"
+#include "RowSortPrivate.h"
 #include "RowTreePrivate.h"
 
 #include <algorithm>
@@ -111,13 +112,11 @@ BColumnListView::SortRows()
 {
 	if (!IsSorting())
 		return;
-	auto compare = [this](const BRow* a, const BRow* b) { return CompareRows(a, b); };
-	fRows->Sort(compare);
-	fRows->Walk(0, [&](BRow* row) {
+	platform::SortTree(*fRows, fSortColumns);
+	for (BRow* row : fRows->Rows()) {
 		if (row->fChildren)
-			row->fChildren->Sort(compare);
-		return true;
-	});
+			platform::SortTree(*row->fChildren, fSortColumns);
+	}
 }
 
 

@@ -2,6 +2,7 @@
 
 #include <DateField.h>
 #include <Font.h>
+#include <SortKey.h>
 #include <View.h>
 
 
@@ -70,4 +71,12 @@ bool
 BDateColumn::AcceptsField(const BField* field) const
 {
 	return dynamic_cast<const BDateField*>(field) != nullptr;
+}
+
+
+bool
+BDateColumn::GetSortKey(const BField* field, BSortKey* key) const
+{
+	key->SetInteger(int64(static_cast<const BDateField*>(field)->UnixTime()));
+	return true;
 }

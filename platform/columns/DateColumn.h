@@ -14,6 +14,7 @@ public:
 	void DrawField(BField* field, BRect rect, BView* parent) override;
 	int CompareFields(BField* a, BField* b) override;
 	bool AcceptsField(const BField* field) const override;
+	bool GetSortKey(const BField* field, BSortKey* key) const override;
 
 	// The text shown for time (local time) when width pixels are free.
 	static BString FormatDate(time_t time, const BFont& font, float width);

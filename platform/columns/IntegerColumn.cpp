@@ -1,6 +1,7 @@
 #include <IntegerColumn.h>
 
 #include <IntegerField.h>
+#include <SortKey.h>
 
 #include <cstdio>
 
@@ -46,4 +47,16 @@ bool
 BIntegerColumn::AcceptsField(const BField* field) const
 {
 	return dynamic_cast<const BIntegerField*>(field) != nullptr;
+}
+
+
+bool
+BIntegerColumn::GetSortKey(const BField* field, BSortKey* key) const
+{
+	const auto* integer = static_cast<const BIntegerField*>(field);
+	if (integer->IsUnsigned())
+		key->SetUnsigned(integer->UnsignedValue());
+	else
+		key->SetInteger(integer->Value());
+	return true;
 }

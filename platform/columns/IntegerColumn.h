@@ -14,6 +14,7 @@ public:
 	void DrawField(BField* field, BRect rect, BView* parent) override;
 	int CompareFields(BField* a, BField* b) override;
 	bool AcceptsField(const BField* field) const override;
+	bool GetSortKey(const BField* field, BSortKey* key) const override;
 
 	// The decimal text shown for field.
 	static BString FormatInteger(const BIntegerField& field);

@@ -130,6 +130,41 @@ UpdateAll(RowNode* node)
 }
 
 
+// The nodes in display order, without recursion or parent pointers.
+std::vector<RowNode*>
+InOrder(RowNode* root, int32 count)
+{
+	std::vector<RowNode*> nodes;
+	nodes.reserve(size_t(count));
+	std::vector<RowNode*> pending;
+	RowNode* node = root;
+	while (node != nullptr || !pending.empty()) {
+		for (; node != nullptr; node = node->left.get())
+			pending.push_back(node);
+		node = pending.back();
+		pending.pop_back();
+		nodes.push_back(node);
+		node = node->right.get();
+	}
+	return nodes;
+}
+
+
+bool
+IsPermutation(const std::vector<int32>& order, int32 count)
+{
+	if (order.size() != size_t(count))
+		return false;
+	std::vector<bool> seen(order.size(), false);
+	for (int32 index : order) {
+		if (index < 0 || index >= count || seen[size_t(index)])
+			return false;
+		seen[size_t(index)] = true;
+	}
+	return true;
+}
+
+
 RowNode*
 Leftmost(RowNode* node)
 {
@@ -366,6 +401,39 @@ RowTree::Sort(const Compare& compare)
 			return compare(a->row, b->row) < 0;
 		});
 	Build(nodes);
+}
+
+
+std::vector<BRow*>
+RowTree::Rows() const
+{
+	std::vector<BRow*> rows;
+	rows.reserve(size_t(Count()));
+	for (RowNode* node : InOrder(fRoot.get(), Count()))
+		rows.push_back(node->row);
+	return rows;
+}
+
+
+// The tree keeps its shape: each node takes the row that moves to its
+// position, so only the sums of heights and selections change.
+status_t
+RowTree::Permute(const std::vector<int32>& order)
+{
+	if (!IsPermutation(order, Count()))
+		return B_BAD_VALUE;
+	const std::vector<RowNode*> nodes = InOrder(fRoot.get(), Count());
+	std::vector<BRow*> rows;
+	rows.reserve(nodes.size());
+	for (RowNode* node : nodes)
+		rows.push_back(node->row);
+	for (size_t i = 0; i < nodes.size(); i++) {
+		BRow* row = rows[size_t(order[i])];
+		nodes[i]->row = row;
+		row->fNode = nodes[i];
+	}
+	UpdateAll(fRoot.get());
+	return B_OK;
 }
 
 

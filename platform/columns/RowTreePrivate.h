@@ -54,10 +54,16 @@ public:
 	int32 InsertSorted(BRow* row, const Compare& compare);
 	// Takes the row out; the tree never deletes rows.
 	void Remove(BRow* row);
+	// Every row, in display order.
+	std::vector<BRow*> Rows() const;
 	// Takes every row out and returns them in display order.
 	std::vector<BRow*> TakeAll();
 	// Puts the rows back in a stable order of compare.
 	void Sort(const Compare& compare);
+	// Moves the row at display index order[i] to index i, in one pass over
+	// the tree. Changes nothing and returns B_BAD_VALUE unless order holds
+	// every index of the tree once.
+	[[nodiscard]] status_t Permute(const std::vector<int32>& order);
 
 	// Sum of the heights of the rows before the row.
 	double Top(const BRow* row) const;

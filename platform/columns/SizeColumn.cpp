@@ -2,6 +2,7 @@
 
 #include <Font.h>
 #include <SizeField.h>
+#include <SortKey.h>
 #include <View.h>
 
 #include <cstdio>
@@ -75,4 +76,12 @@ bool
 BSizeColumn::AcceptsField(const BField* field) const
 {
 	return dynamic_cast<const BSizeField*>(field) != nullptr;
+}
+
+
+bool
+BSizeColumn::GetSortKey(const BField* field, BSortKey* key) const
+{
+	key->SetInteger(int64(static_cast<const BSizeField*>(field)->Size()));
+	return true;
 }

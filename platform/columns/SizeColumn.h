@@ -13,6 +13,7 @@ public:
 	void DrawField(BField* field, BRect rect, BView* parent) override;
 	int CompareFields(BField* a, BField* b) override;
 	bool AcceptsField(const BField* field) const override;
+	bool GetSortKey(const BField* field, BSortKey* key) const override;
 
 	// The text shown for size when width pixels are free, measured with font.
 	static BString FormatSize(off_t size, const BFont& font, float width);

@@ -1,5 +1,6 @@
 #include <StringColumn.h>
 
+#include <SortKey.h>
 #include <StringField.h>
 #include <View.h>
 
@@ -36,6 +37,14 @@ bool
 BStringColumn::AcceptsField(const BField* field) const
 {
 	return dynamic_cast<const BStringField*>(field) != nullptr;
+}
+
+
+bool
+BStringColumn::GetSortKey(const BField* field, BSortKey* key) const
+{
+	key->SetTextIgnoringCase(static_cast<const BStringField*>(field)->String());
+	return true;
 }
 
 

@@ -12,6 +12,7 @@ public:
 	void DrawField(BField* field, BRect rect, BView* parent) override;
 	int CompareFields(BField* a, BField* b) override;
 	bool AcceptsField(const BField* field) const override;
+	bool GetSortKey(const BField* field, BSortKey* key) const override;
 	float GetPreferredWidth(BField* field, BView* parent) const override;
 
 	uint32 Truncation() const;

@@ -168,3 +168,58 @@ TEST_F(RowTreeModel, RowOfAnotherTreeIsNotFoundHere)
 	EXPECT_EQ(tree.NextSelected(row), nullptr);
 	other.TakeAll();
 }
+
+
+TEST_F(RowTreeModel, PermuteMovesEveryRowAndKeepsHeightsAndSelection)
+{
+	std::mt19937 random(13);
+	for (int i = 0; i < 500; i++) {
+		KeyedRow* row = Make(i, float(1 + random() % 5));
+		tree.InsertAt(row, i);
+		model.push_back(row);
+		if (random() % 4 == 0)
+			tree.SetSelected(row, true);
+	}
+	std::vector<int32> order(model.size());
+	for (size_t i = 0; i < order.size(); i++)
+		order[i] = int32(i);
+	std::shuffle(order.begin(), order.end(), random);
+	ASSERT_EQ(tree.Permute(order), B_OK);
+	std::vector<BRow*> moved;
+	for (int32 index : order)
+		moved.push_back(model[size_t(index)]);
+	model = moved;
+	ExpectSame();
+	EXPECT_EQ(tree.Rows(), model);
+	// The tree goes on working as before: a removal and an insertion.
+	tree.Remove(model[7]);
+	model.erase(model.begin() + 7);
+	KeyedRow* late = Make(-1, 3);
+	tree.InsertAt(late, 100);
+	model.insert(model.begin() + 100, late);
+	ExpectSame();
+}
+
+
+TEST_F(RowTreeModel, PermuteRefusesAnOrderThatIsNoPermutation)
+{
+	for (int i = 0; i < 4; i++) {
+		KeyedRow* row = Make(i);
+		tree.InsertAt(row, i);
+		model.push_back(row);
+	}
+	const std::vector<std::vector<int32>> refused = {
+		{0, 1, 2},			// a row short
+		{0, 1, 2, 3, 0},	// a row too many
+		{0, 1, 1, 3},		// one row twice, another never
+		{0, 1, 2, 4},		// past the end
+		{-1, 1, 2, 3},
+	};
+	for (const std::vector<int32>& order : refused) {
+		EXPECT_EQ(tree.Permute(order), B_BAD_VALUE) << order.size();
+		ExpectSame();
+	}
+	RowTree empty;
+	EXPECT_EQ(empty.Permute({}), B_OK);
+	EXPECT_EQ(empty.Count(), 0);
+}
