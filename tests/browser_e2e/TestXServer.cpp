@@ -39,13 +39,15 @@ CanConnect(const std::string& socketPath)
 
 // Forks Xvfb so that it gets SIGTERM when this thread's process ends; it
 // writes its display number to the pipe. The child only makes calls that
-// are safe between fork and exec.
+// are safe between fork and exec. -noreset: the probe that finds the server
+// answering is its first client, and a server that resets when its last
+// client goes drops a client that connects meanwhile.
 pid_t
 ForkServer(const std::string& program, int numberFd)
 {
 	std::string fdText = std::to_string(numberFd);
 	std::vector<std::string> arguments{program, "-displayfd", fdText, "-screen", "0",
-		"1024x768x24", "-nolisten", "tcp", "-br"};
+		"1024x768x24", "-nolisten", "tcp", "-br", "-noreset"};
 	std::vector<char*> argv;
 	for (std::string& argument : arguments)
 		argv.push_back(argument.data());

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 #include <unistd.h>
 
 namespace browser_e2e {
@@ -58,6 +59,28 @@ ClickInWindow(XWindowId window, int x, int y)
 {
 	return RunProgram({Xdotool(), "mousemove", "--window", std::to_string(window),
 		std::to_string(x), std::to_string(y), "click", "1"}) == 0;
+}
+
+
+bool
+ClickOnScreen(int x, int y, int button, const char* held)
+{
+	std::vector<std::string> command{Xdotool(), "mousemove", std::to_string(x),
+		std::to_string(y)};
+	// In one run of xdotool, so that the key is down for this click alone.
+	if (held != nullptr)
+		command.insert(command.end(), {"keydown", held});
+	command.insert(command.end(), {"click", std::to_string(button)});
+	if (held != nullptr)
+		command.insert(command.end(), {"keyup", held});
+	return RunProgram(command) == 0;
+}
+
+
+bool
+PressKey(const char* key)
+{
+	return RunProgram({Xdotool(), "key", key}) == 0;
 }
 
 

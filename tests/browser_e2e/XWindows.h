@@ -22,6 +22,15 @@ XWindowId WaitForWindow(pid_t pid, const char* title, bigtime_t timeout);
 // coordinates; false when xdotool failed.
 [[nodiscard]] bool ClickInWindow(XWindowId window, int x, int y);
 
+// A press and release of button (1 primary, 3 secondary) at (x, y) of the
+// screen, with the key xdotool names held (null: none, "shift", "ctrl")
+// down around it; false when xdotool failed.
+[[nodiscard]] bool ClickOnScreen(int x, int y, int button, const char* held = nullptr);
+
+// A press and release of the key xdotool names ("Return", "Delete"), into
+// the window that has the keyboard focus; false when xdotool failed.
+[[nodiscard]] bool PressKey(const char* key);
+
 // Where the window is on the screen; empty when it could not be read.
 QRect WindowFrame(XWindowId window);
 
