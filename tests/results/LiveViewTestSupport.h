@@ -62,7 +62,33 @@ protected:
 
 	void TearDown() override
 	{
+		ResetWindow();
+	}
+
+	// Quits the window, then waits for its views' adders, which end once
+	// their views are gone: none is still ending when the process exits.
+	void ResetWindow()
+	{
+		std::vector<thread_id> adders;
+		if (fWindow != nullptr && fWindow->Lock()) {
+			CollectAdders(fWindow->ChildAt(0), adders);
+			fWindow->Unlock();
+		}
 		fWindow.reset();
+		for (thread_id adder : adders) {
+			status_t ignored;
+			(void)wait_for_thread(adder, &ignored);
+		}
+	}
+
+	static void CollectAdders(BView* view, std::vector<thread_id>& adders)
+	{
+		for (; view != nullptr; view = view->NextSibling()) {
+			if (auto* results = dynamic_cast<QueryColumnListView*>(view);
+					results != nullptr && results->AdderThread() >= 0)
+				adders.push_back(results->AdderThread());
+			CollectAdders(view->ChildAt(0), adders);
+		}
 	}
 
 	static std::string Data(const std::string& leaf)
@@ -138,7 +164,7 @@ protected:
 	void Close()
 	{
 		BMessenger window(fWindow.get());
-		fWindow.reset();
+		ResetWindow();
 		fViews.clear();
 		fView = nullptr;
 		ASSERT_TRUE(WaitFor([&] { return !window.IsValid(); }));
