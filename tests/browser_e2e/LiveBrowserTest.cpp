@@ -7,6 +7,7 @@
 // Qt's loop runs once per process (it does not start again after the
 // application quit), so this file holds one case; ctest runs each case
 // in a process of its own anyway.
+#include "ActingBrowser.h"
 #include "ChildProcess.h"
 #include "MailVolume.h"
 #include "TestXServer.h"
@@ -42,51 +43,7 @@ using namespace browser_test;
 
 namespace {
 
-// Generous: a loaded two-core machine under the sanitizers is slow, and a
-// condition that holds ends each wait at once.
-constexpr auto kDeadline = std::chrono::seconds(60);
 constexpr bigtime_t kWindowTimeout = 60000000;
-constexpr auto kClickPatience = std::chrono::seconds(10);
-
-
-// Leaves the window unlocked for a while, and locked again after.
-class Unlocked {
-public:
-	explicit Unlocked(BWindow* window) : fWindow(window) { fWindow->Unlock(); }
-	~Unlocked() { EXPECT_TRUE(fWindow->Lock()); }
-	Unlocked(const Unlocked&) = delete;
-	Unlocked& operator=(const Unlocked&) = delete;
-
-private:
-	BWindow* fWindow;
-};
-
-
-// Checks condition with the window locked until it holds or the deadline
-// passes, letting the window run in between.
-template<typename Condition>
-bool
-WaitUntil(QueryWindow* window, Condition condition,
-	std::chrono::steady_clock::duration patience = kDeadline)
-{
-	const auto end = std::chrono::steady_clock::now() + patience;
-	while (!condition()) {
-		if (std::chrono::steady_clock::now() > end)
-			return false;
-		window->Unlock();
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-		if (!window->Lock())
-			return false;
-	}
-	return true;
-}
-
-
-QueryColumnListView*
-ViewOf(QueryWindow* window, const char* query)
-{
-	return dynamic_cast<QueryColumnListView*>(window->FindView(QueryPath(query).c_str()));
-}
 
 
 // The platform paths of the view's matches.
