@@ -5,7 +5,6 @@
 #include <ColumnListView.h>
 #include <DateColumn.h>
 #include <DateField.h>
-#include <GuiApplicationPrivate.h>
 #include <IntegerColumn.h>
 #include <IntegerField.h>
 #include <Row.h>
@@ -190,15 +189,3 @@ BM_SortByColumnWithoutKeys(benchmark::State& state)
 }
 BENCHMARK(BM_SortByColumnWithoutKeys)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-
-int
-main(int argc, char** argv)
-{
-	setenv("QT_QPA_PLATFORM", "offscreen", 0);
-	if (platform::EnsureGuiApplication() != B_OK)
-		return 1;
-	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	return 0;
-}

@@ -2,7 +2,6 @@
 // selected, spread over the whole list: the time until every selected file
 // is unlinked and its row gone. The selected files and their rows are made
 // again between runs, outside the measurement.
-#include <GuiApplicationPrivate.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
 #include <QueryColumnListView.h>
@@ -141,15 +140,3 @@ BENCHMARK(BM_DeleteSelectedRows)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }	// namespace
 
-
-int
-main(int argc, char** argv)
-{
-	setenv("QT_QPA_PLATFORM", "offscreen", 1);
-	if (platform::EnsureGuiApplication() != B_OK)
-		return 1;
-	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	return 0;
-}
