@@ -16,6 +16,7 @@
 #include <NodeUtilities.h>
 #include <Query.h>
 #include <Row.h>
+#include <ThreadPrivate.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -67,8 +68,12 @@ QueryColumnListView::~QueryColumnListView()
 		fAdderLink->viewGone = true;
 		std::unique_lock working(fAdderLink->working);
 		fAdderLink->wake.notify_all();
-		if (fAdderThread >= 0)
+		if (fAdderThread >= 0) {
 			fAdderLink->wake.wait(working, [this] { return fAdderLink->started; });
+			// Nobody waits for the adder: waiting here could hold up the
+			// window while the adder waits for it to answer.
+			platform::JoinAtExit(fAdderThread);
+		}
 	}
 
 	fNotifyMessenger.reset();

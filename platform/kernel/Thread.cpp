@@ -2,8 +2,10 @@
 // start-suspended behaviour.
 
 #include <OS.h>
+#include "ThreadPrivate.h"
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +37,7 @@ struct ThreadRecord {
 	std::condition_variable changed;
 	bool resumed = false;
 	bool exited = false;
+	bool joinAtExit = false;
 	status_t exitValue = B_OK;
 };
 
@@ -65,11 +68,29 @@ TheRegistry()
 thread_local thread_id tCurrentId = -1;
 
 
-// Joins every thread that finished without being waited for.
+// How long the process, as it exits, waits in all for threads said to be
+// ending by themselves.
+constexpr auto kEndingAtExitWait = std::chrono::seconds(2);
+
+// Waits for the threads said to be ending, then joins every thread that
+// finished without being waited for.
 void
 JoinFinishedThreads()
 {
 	Registry& registry = TheRegistry();
+	std::vector<std::shared_ptr<ThreadRecord>> ending;
+	{
+		std::lock_guard<std::mutex> guard(registry.lock);
+		for (auto& [id, record] : registry.threads)
+			ending.push_back(record);
+	}
+	const auto deadline = std::chrono::steady_clock::now() + kEndingAtExitWait;
+	for (const std::shared_ptr<ThreadRecord>& record : ending) {
+		std::unique_lock<std::mutex> guard(record->lock);
+		if (record->joinAtExit)
+			record->changed.wait_until(guard, deadline, [&] { return record->exited; });
+	}
+
 	std::vector<pthread_t> finished;
 	{
 		std::lock_guard<std::mutex> guard(registry.lock);
@@ -236,6 +257,17 @@ spawn_thread(thread_func function, const char* name, int32 priority, void* data)
 	std::unique_lock<std::mutex> guard(record->lock);
 	record->changed.wait(guard, [&] { return record->hostId != 0; });
 	return record->id;
+}
+
+
+void
+platform::JoinAtExit(thread_id thread)
+{
+	std::shared_ptr<ThreadRecord> record = Find(thread);
+	if (record == nullptr)
+		return;
+	std::lock_guard<std::mutex> guard(record->lock);
+	record->joinAtExit = true;
 }
 
 

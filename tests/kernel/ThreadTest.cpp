@@ -1,8 +1,11 @@
 #include <OS.h>
+#include <ThreadPrivate.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -176,4 +179,30 @@ TEST(Threads, ThreadsNobodyWaitsForAreCollectedBeforeTheProcessExits)
 	thread_id thread = spawn_thread(SetFlag, "unwaited", B_NORMAL_PRIORITY, &ran);
 	ASSERT_EQ(resume_thread(thread), B_OK);
 	EXPECT_TRUE(WaitFor(ran));
+}
+
+
+int32
+EndSlowly(void*)
+{
+	snooze(300000);
+	fputs("the helper thread ended\n", stderr);
+	return 0;
+}
+
+
+TEST(Threads, AThreadSaidToBeEndingIsWaitedForWhenTheProcessExits)
+{
+	// The process exits while the thread is still running: only the wait at
+	// exit lets it say that it ended.
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(
+		{
+			thread_id thread = spawn_thread(EndSlowly, "ending", B_NORMAL_PRIORITY, nullptr);
+			if (thread < 0 || resume_thread(thread) != B_OK)
+				exit(2);
+			platform::JoinAtExit(thread);
+			exit(0);
+		},
+		::testing::ExitedWithCode(0), "the helper thread ended");
 }
