@@ -153,9 +153,7 @@ TEST_F(LiveResults, DeletedMatchLeavesNoRowNoRecordNoWatchAndOneReport)
 	EXPECT_TRUE(Reaches("rows | records"));
 	ASSERT_TRUE(ReportsReach(reports + 2));
 	Settle();
-	platform::IndexService& service = platform::IndexService::Default();
-	std::lock_guard lock(service.Lock());
-	EXPECT_TRUE(service.Watchers().IsEmpty());
+	EXPECT_FALSE(platform::IndexService::Default().HasNodeWatches());
 }
 
 
@@ -443,10 +441,7 @@ TEST_F(LiveResults, ClosingTheWindowEndsEveryAdderAndEveryWatch)
 	constexpr int kViews = 24;
 	constexpr int kMatches = 5;
 	platform::IndexService& service = platform::IndexService::Default();
-	{
-		std::lock_guard lock(service.Lock());
-		ASSERT_TRUE(service.Watchers().IsEmpty()) << "watches left from before the test";
-	}
+	ASSERT_FALSE(service.HasNodeWatches()) << "watches left from before the test";
 	std::vector<std::string> queries;
 	for (int i = 0; i < kViews; i++) {
 		queries.push_back("/boot/home/queries/q" + std::to_string(i));
@@ -462,20 +457,14 @@ TEST_F(LiveResults, ClosingTheWindowEndsEveryAdderAndEveryWatch)
 			return !counts.empty() && counts.back() == kMatches;
 		})) << "view " << i;
 	}
-	{
-		std::lock_guard lock(service.Lock());
-		ASSERT_FALSE(service.Watchers().IsEmpty());
-	}
+	ASSERT_TRUE(service.HasNodeWatches());
 
 	std::vector<thread_id> adders;
 	for (QueryColumnListView* view : fViews)
 		adders.push_back(Locked([&] { return view->AdderThread(); }));
 	// The views are gone before the window's messenger stops being valid.
 	ASSERT_NO_FATAL_FAILURE(Close());
-	{
-		std::lock_guard lock(service.Lock());
-		EXPECT_TRUE(service.Watchers().IsEmpty());
-	}
+	EXPECT_FALSE(service.HasNodeWatches());
 	for (thread_id adder : adders) {
 		EXPECT_TRUE(WaitFor([&] {
 			thread_info info;

@@ -35,8 +35,10 @@ EntryReader::Read(const std::string& hostPath, bool readAttributes, EntryRecord*
 	facts.mode = info.stx_mode;
 	facts.size = int64(info.stx_size);
 	facts.modified = info.stx_mtime.tv_sec;
-	facts.created = (info.stx_mask & STATX_BTIME) != 0 ? info.stx_btime.tv_sec
-		: info.stx_ctime.tv_sec;
+	const bool born = (info.stx_mask & STATX_BTIME) != 0;
+	facts.created = born ? info.stx_btime.tv_sec : info.stx_ctime.tv_sec;
+	// Without a birth time, the inode number alone says which node it is.
+	facts.createdNanoseconds = born ? info.stx_btime.tv_nsec : EntryFacts::kUnknownBirth;
 	facts.owner = info.stx_uid;
 	facts.group = info.stx_gid;
 	record->hostDevice = makedev(info.stx_dev_major, info.stx_dev_minor);

@@ -21,9 +21,28 @@ struct EntryFacts {
 	uint32 mode = 0;
 	uint32 owner = 0;
 	uint32 group = 0;
+	// With the inode and the birth time, what tells two lives of an inode
+	// apart: the host reuses an inode number as soon as it is free.
+	// kUnknownBirth where the host keeps no birth time.
+	uint32 createdNanoseconds = 0;
+
+	static constexpr uint32 kUnknownBirth = UINT32_MAX;
 
 	bool operator==(const EntryFacts&) const = default;
 };
+
+// Whether two records describe the same life of the same node, not a node
+// made later with the number of one deleted.
+inline bool
+SameNode(const EntryFacts& a, const EntryFacts& b)
+{
+	if (a.inode != b.inode || (a.mode & 0170000) != (b.mode & 0170000))
+		return false;
+	if (a.createdNanoseconds == EntryFacts::kUnknownBirth
+		|| b.createdNanoseconds == EntryFacts::kUnknownBirth)
+		return true;
+	return a.created == b.created && a.createdNanoseconds == b.createdNanoseconds;
+}
 
 struct EntryRecord {
 	EntryFacts facts;

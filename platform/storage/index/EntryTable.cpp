@@ -210,6 +210,7 @@ EntryTable::Insert(uint32 parent, std::string_view leaf, EntryRecord&& record)
 	}
 	Entry& entry = fEntries[slot];
 	entry.used = true;
+	entry.serial = ++fLastSerial;
 	entry.facts = record.facts;
 	entry.leaf.assign(leaf);
 	entry.leaf.shrink_to_fit();

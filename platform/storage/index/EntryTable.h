@@ -23,6 +23,9 @@ public:
 
 	struct Entry {
 		EntryFacts facts;
+		// Tells this entry from an earlier one that had its slot: a slot
+		// is reused as soon as it is free. Kept across renames and moves.
+		uint64 serial = 0;
 		uint32 parent = kNone;
 		uint32 firstChild = kNone;
 		uint32 nextSibling = kNone;
@@ -89,6 +92,7 @@ private:
 	std::vector<Entry> fEntries;
 	std::vector<uint32> fFree;
 	size_t fCount = 0;
+	uint64 fLastSerial = 0;
 	SlotSet fByName;
 	SlotSet fByInode;
 };

@@ -2,17 +2,15 @@
 
 #include "AttributeNames.h"
 #include "IndexWalk.h"
-#include "IndexedEntry.h"
 
-#include <AppDefs.h>
-#include <Message.h>
 #include <NodeMonitor.h>
 #include <StoragePrivate.h>
 
 #include <algorithm>
 #include <climits>
-#include <ctime>
-#include <unordered_set>
+#include <cstdlib>
+
+#include <pthread.h>
 
 namespace platform {
 
@@ -22,6 +20,38 @@ IndexService::Default()
 	// Never destroyed: its thread serves the process until exit.
 	static IndexService* service = new IndexService;
 	return *service;
+}
+
+
+IndexService::IndexService()
+	:
+	fApplier([this](dev_t device) { return Find(device); },
+		[this](int watch) { return fWatcher.DeviceOf(watch); },
+		[this](int watch) { fWatcher.WatchEnded(watch); })
+{
+	SetFolderResolver([this](dev_t device, ino_t node, std::string* hostPath) {
+		std::lock_guard lock(fLock);
+		const VolumeIndex* index = Find(device);
+		if (index == nullptr)
+			return false;
+		std::vector<uint32> slots;
+		index->Entries().FindAllInode(uint64(node), slots);
+		for (const uint32 slot : slots) {
+			if (index->IsFolder(slot)) {
+				*hostPath = index->HostPath(slot);
+				return true;
+			}
+		}
+		return false;
+	});
+}
+
+
+VolumeIndex*
+IndexService::Find(dev_t device) const
+{
+	auto found = fVolumes.find(device);
+	return found == fVolumes.end() ? nullptr : found->second.get();
 }
 
 
@@ -56,15 +86,85 @@ IndexService::IndexFor(dev_t device, std::unique_lock<std::mutex>& lock)
 	if (index != nullptr)
 		fVolumes[device] = std::move(index);
 	fChanged.notify_all();
-	Wake();
+	fWatcher.Wake();
 	return result;
+}
+
+
+status_t
+IndexService::Fetch(dev_t device, Predicate& predicate, LiveQuery* live,
+	std::vector<entry_ref>& refs, std::vector<ino_t>& nodes)
+{
+	std::unique_lock lock(fLock);
+	const VolumeIndex* index = IndexFor(device, lock);
+	if (index == nullptr)
+		return B_UNSUPPORTED;
+	LiveQueries::Match(*index, predicate, [&](uint32 slot) {
+		const EntryTable::Entry& entry = index->Entries().At(slot);
+		const uint64 folder = index->FolderInode(slot);
+		refs.emplace_back(device, ino_t(folder), entry.leaf.c_str());
+		nodes.push_back(ino_t(entry.facts.inode));
+		if (live != nullptr) {
+			live->members.emplace(slot,
+				LiveQuery::Member{entry.serial, entry.facts.inode, folder, entry.leaf});
+		}
+	});
+	if (live != nullptr) {
+		fQueries.Add(live, fClock.Now());
+		if (live->nextChange != INT64_MAX)
+			fWatcher.Wake();
+	}
+	return B_OK;
+}
+
+
+void
+IndexService::StopQuery(LiveQuery* query)
+{
+	std::lock_guard lock(fLock);
+	fQueries.Remove(query);
+}
+
+
+status_t
+IndexService::WatchNode(const node_ref& node, uint32 flags, const BMessenger& target)
+{
+	std::unique_lock lock(fLock);
+	if (flags == B_STOP_WATCHING)
+		return fWatchers.Stop(node, target);
+	if (!target.IsValid())
+		return B_BAD_VALUE;
+	if ((flags & B_WATCH_ALL) == 0)
+		return B_OK;	// mounting is not watched here
+	// Nodes are followed through their volume's index; the node itself is
+	// not looked up, so a node whose creation the index has not seen yet
+	// can be watched at once.
+	if (IndexFor(node.device, lock) == nullptr)
+		return B_UNSUPPORTED;
+	return fWatchers.Watch(node, flags & B_WATCH_ALL, target);
+}
+
+
+void
+IndexService::StopWatching(const BMessenger& target)
+{
+	std::lock_guard lock(fLock);
+	fWatchers.StopAll(target);
+}
+
+
+bool
+IndexService::HasNodeWatches()
+{
+	std::lock_guard lock(fLock);
+	return !fWatchers.IsEmpty();
 }
 
 
 std::unique_ptr<VolumeIndex>
 IndexService::Walk(dev_t device, const std::string& hostRoot)
 {
-	auto index = std::make_unique<VolumeIndex>(device, hostRoot, *this);
+	auto index = std::make_unique<VolumeIndex>(device, hostRoot, fWatcher);
 	if (index->InitRoot() != B_OK)
 		return nullptr;
 	IndexWalk(*index).Run();
@@ -79,7 +179,7 @@ IndexService::DropVolume(dev_t device)
 	if (found == fVolumes.end())
 		return;
 	for (const auto& [watch, folder] : found->second->Watches())
-		RemoveWatch(watch);
+		fWatcher.RemoveWatch(watch);
 	fVolumes.erase(found);
 	fWatchers.ForgetVolume(device);
 }
@@ -99,25 +199,17 @@ size_t
 IndexService::IndexBytes(dev_t device, size_t* entries)
 {
 	std::lock_guard lock(fLock);
-	auto found = fVolumes.find(device);
-	*entries = found == fVolumes.end() ? 0 : found->second->Entries().Count();
-	return found == fVolumes.end() ? 0 : found->second->Entries().MemoryBytes();
+	const VolumeIndex* index = Find(device);
+	*entries = index == nullptr ? 0 : index->Entries().Count();
+	return index == nullptr ? 0 : index->Entries().MemoryBytes();
 }
 
 
 void
 IndexService::SetTimeForTesting(int64 now)
 {
-	fTestTime = now;
-	Wake();
-}
-
-
-int64
-IndexService::Now() const
-{
-	const int64 now = fTestTime.load();
-	return now != 0 ? now : int64(time(nullptr));
+	fClock.SetForTesting(now);
+	fWatcher.Wake();
 }
 
 
@@ -126,105 +218,83 @@ IndexService::Prepare(Predicate& predicate)
 {
 	predicate.ResolveAttributes(
 		[](std::string_view name) { return AttributeNames::Default().Intern(name); });
-	predicate.Bind(Default().Now());
-}
-
-
-bool
-IndexService::Matches(const VolumeIndex& index, uint32 slot, const Predicate& predicate)
-{
-	return predicate.Matches(IndexedEntry(index.Entries().At(slot)));
+	predicate.Bind(Default().fClock.Now());
 }
 
 
 void
-IndexService::AddQuery(LiveQuery* query)
+IndexService::StartThread()
 {
-	query->nextChange = query->predicate.Bind(Now());
-	fQueries.push_back(query);
-	if (query->nextChange != INT64_MAX)
-		Wake();
+	if (!fWatcher.IsWorking())
+		return;
+	fThread = std::thread([this] { Run(); });
+	pthread_setname_np(fThread.native_handle(), "storage index");
+	// Handlers registered now run before the destructors of statics made
+	// earlier, such as the folder map the thread keeps current.
+	std::atexit([] { Default().Stop(); });
 }
 
 
 void
-IndexService::RemoveQuery(LiveQuery* query)
+IndexService::Stop()
 {
-	std::erase(fQueries, query);
+	{
+		std::lock_guard lock(fLock);
+		fStopping = true;
+	}
+	fWatcher.Wake();
+	if (fThread.joinable() && fThread.get_id() != std::this_thread::get_id())
+		fThread.join();
 }
 
 
 void
-IndexService::SendUpdate(LiveQuery& query, int32 opcode, uint64 folder, uint64 node,
-	const std::string* name)
+IndexService::Run()
 {
-	BMessage message(B_QUERY_UPDATE);
-	message.AddInt32("opcode", opcode);
-	message.AddInt32("device", int32(query.device));
-	message.AddInt64("directory", int64(folder));
-	message.AddInt64("node", int64(node));
-	if (name != nullptr)
-		message.AddString("name", name->c_str());
-	// A target that is gone just misses the update; the query stays until
-	// its owner deletes it.
-	(void)query.target.SendMessage(&message, static_cast<BHandler*>(nullptr));
-}
-
-
-void
-IndexService::Evaluate(VolumeIndex& index, LiveQuery& query, uint64 node)
-{
-	std::vector<uint32> slots;
-	index.Entries().FindAllInode(node, slots);
-	uint32 matched = EntryTable::kNone;
-	for (const uint32 slot : slots) {
-		if (slot != EntryTable::kRoot && Matches(index, slot, query.predicate)) {
-			matched = slot;
-			break;
+	while (true) {
+		int timeout = -1;
+		{
+			std::lock_guard lock(fLock);
+			const int64 next = fQueries.NextDateChange();
+			if (next != INT64_MAX && fClock.IsReal())
+				timeout = int(std::min<int64>(fClock.MillisecondsUntil(next) + 5, INT_MAX));
 		}
-	}
-	auto member = query.members.find(node);
-	if (matched != EntryTable::kNone) {
-		const uint64 folder = index.FolderInode(matched);
-		if (member == query.members.end()) {
-			query.members.emplace(node, folder);
-			SendUpdate(query, B_ENTRY_CREATED, folder, node, &index.Entries().At(matched).leaf);
-		} else
-			member->second = folder;
-	} else if (member != query.members.end()) {
-		// Where the node is now, if it is still anywhere.
-		const uint64 folder = slots.empty() ? member->second : index.FolderInode(slots.front());
-		query.members.erase(member);
-		SendUpdate(query, B_ENTRY_REMOVED, folder, node, nullptr);
+		const bool ready = fWatcher.Wait(timeout);
+
+		std::unique_lock lock(fLock);
+		if (fStopping)
+			return;
+		// Events of a folder being walked wait in the host's queue until
+		// its index is in place.
+		fChanged.wait(lock, [this] { return fWalks == 0; });
+		if (ready) {
+			FolderEventBatch batch;
+			fWatcher.Read(batch);
+			HandleEvents(batch, lock);
+		}
+		fQueries.CheckDates(fClock.Now(), [this](dev_t device) { return Find(device); });
 	}
 }
 
 
 void
-IndexService::EvaluateAll(VolumeIndex& index, LiveQuery& query)
+IndexService::HandleEvents(FolderEventBatch& batch, std::unique_lock<std::mutex>& lock)
 {
-	const EntryTable& entries = index.Entries();
-	std::unordered_map<uint64, uint32> now;
-	for (uint32 slot = 1; slot < entries.SlotLimit(); slot++) {
-		if (entries.IsUsed(slot) && Matches(index, slot, query.predicate))
-			now.emplace(entries.At(slot).facts.inode, slot);
+	std::map<dev_t, IndexChanges> changes;
+	fApplier.Apply(batch.events, changes);
+	for (auto& [device, list] : changes) {
+		VolumeIndex* index = Find(device);
+		if (index != nullptr && !list.empty())
+			Dispatch(*index, list, false);
 	}
-	for (auto member = query.members.begin(); member != query.members.end();) {
-		if (now.count(member->first) == 0) {
-			const uint64 node = member->first;
-			const uint64 folder = member->second;
-			member = query.members.erase(member);
-			SendUpdate(query, B_ENTRY_REMOVED, folder, node, nullptr);
-		} else
-			++member;
+	if (fWatcher.TakeRefusals() > 0 && !fWarnedLimit.exchange(true)) {
+		fprintf(stderr, "storage: out of inotify watches: changes in some folders will be"
+			" missed. Raise the limit, for example with"
+			" \"sysctl fs.inotify.max_user_watches=524288\"\n");
 	}
-	for (const auto& [node, slot] : now) {
-		const uint64 folder = index.FolderInode(slot);
-		auto [member, added] = query.members.emplace(node, folder);
-		if (added)
-			SendUpdate(query, B_ENTRY_CREATED, folder, node, &entries.At(slot).leaf);
-		else
-			member->second = folder;
+	if (batch.overflow) {
+		fOverflows++;
+		Rescan(lock);
 	}
 }
 
@@ -233,52 +303,14 @@ void
 IndexService::Dispatch(VolumeIndex& index, const IndexChanges& changes, bool everything)
 {
 	const dev_t device = index.Device();
-	for (const IndexChange& change : changes)
-		fWatchers.Deliver(device, change, index);
-
-	std::vector<uint64> touched;
-	if (!everything) {
-		std::unordered_set<uint64> seen;
-		for (const IndexChange& change : changes) {
-			if (seen.insert(change.node).second)
-				touched.push_back(change.node);
-		}
+	for (const IndexChange& change : changes) {
+		if (!change.otherLink)
+			fWatchers.Deliver(device, change, index);
 	}
-	for (LiveQuery* query : fQueries) {
-		if (query->device != device)
-			continue;
-		if (everything) {
-			EvaluateAll(index, *query);
-			continue;
-		}
-		for (const uint64 node : touched)
-			Evaluate(index, *query, node);
-	}
-}
-
-
-int64
-IndexService::NextDateChange() const
-{
-	int64 next = INT64_MAX;
-	for (const LiveQuery* query : fQueries)
-		next = std::min(next, query->nextChange);
-	return next;
-}
-
-
-void
-IndexService::CheckDates()
-{
-	const int64 now = Now();
-	for (LiveQuery* query : fQueries) {
-		if (query->nextChange > now)
-			continue;
-		query->nextChange = query->predicate.Bind(now);
-		auto index = fVolumes.find(query->device);
-		if (index != fVolumes.end())
-			EvaluateAll(*index->second, *query);
-	}
+	if (everything)
+		fQueries.PublishAll(index);
+	else
+		fQueries.Publish(index, changes);
 }
 
 
@@ -306,7 +338,7 @@ IndexService::Rescan(std::unique_lock<std::mutex>& lock)
 		// Folders that the walk did not meet again lose their watch.
 		for (const auto& [watch, folder] : found->second->Watches()) {
 			if (fresh->FolderOfWatch(watch) == EntryTable::kNone)
-				RemoveWatch(watch);
+				fWatcher.RemoveWatch(watch);
 		}
 		found->second = std::move(fresh);
 		Dispatch(*found->second, changes, true);

@@ -47,6 +47,18 @@ DiffAttributes(std::string_view before, std::string_view after, std::vector<uint
 }
 
 
+IndexChange
+VolumeIndex::ChangeOf(uint32 slot, IndexChange::Kind kind) const
+{
+	IndexChange change;
+	change.kind = kind;
+	change.slot = slot;
+	change.serial = fEntries.At(slot).serial;
+	change.node = fEntries.At(slot).facts.inode;
+	return change;
+}
+
+
 VolumeIndex::VolumeIndex(dev_t device, std::string hostRoot, FolderWatcher& watcher)
 	:
 	fDevice(device),
@@ -157,9 +169,58 @@ VolumeIndex::IsBelow(uint32 slot, uint32 ancestor) const
 bool
 VolumeIndex::FolderIsWhereKnown(uint32 folder) const
 {
-	struct stat st;
-	return lstat(HostPath(folder).c_str(), &st) == 0
-		&& uint64(st.st_ino) == fEntries.At(folder).facts.inode;
+	EntryRecord record;
+	return EntryReader::Read(HostPath(folder), false, &record) == B_OK
+		&& SameNode(record.facts, fEntries.At(folder).facts);
+}
+
+
+uint32
+VolumeIndex::SameFolderElsewhere(const EntryFacts& facts, bool* stillThere) const
+{
+	std::vector<uint32> slots;
+	fEntries.FindAllInode(facts.inode, slots);
+	for (const uint32 slot : slots) {
+		if (slot == EntryTable::kRoot || !IsFolder(slot)
+			|| !SameNode(fEntries.At(slot).facts, facts))
+			continue;
+		*stillThere = FolderIsWhereKnown(slot);
+		return slot;
+	}
+	return EntryTable::kNone;
+}
+
+
+void
+VolumeIndex::UpdateNode(uint32 slot, EntryRecord&& record, IndexChange&& change,
+	IndexChanges& changes)
+{
+	const bool changed = change.statChanged || !change.attributes.empty();
+	if (!changed) {
+		fEntries.UpdateFacts(slot, record.facts);
+		return;
+	}
+	// Every link of a node shares its facts and attributes; the host
+	// reports a change through one of them only.
+	std::vector<uint32> links;
+	if (!S_ISDIR(record.facts.mode))
+		fEntries.FindAllInode(record.facts.inode, links);
+	for (const uint32 link : links) {
+		if (link == slot || link == EntryTable::kRoot
+			|| !SameNode(fEntries.At(link).facts, record.facts))
+			continue;
+		EntryRecord copy;
+		copy.facts = record.facts;
+		copy.attributes = record.attributes;
+		fEntries.Update(link, std::move(copy));
+		IndexChange other = ChangeOf(link, IndexChange::Kind::kChanged);
+		other.statChanged = change.statChanged;
+		other.attributes = change.attributes;
+		other.otherLink = true;
+		changes.push_back(std::move(other));
+	}
+	fEntries.Update(slot, std::move(record));
+	changes.push_back(std::move(change));
 }
 
 
@@ -169,6 +230,10 @@ VolumeIndex::Refresh(uint32 folder, std::string_view leaf, bool readAttributes,
 {
 	if (!IsFolder(folder))
 		return true;
+	// The folder's path may lead elsewhere by now (it moved, and another
+	// folder took its name): what is read there is not this folder's.
+	if (!FolderIsWhereKnown(folder))
+		return false;
 	const std::string path = HostPath(folder) + "/" + std::string(leaf);
 	EntryRecord record;
 	const status_t status = EntryReader::Read(path, readAttributes, &record);
@@ -182,37 +247,29 @@ VolumeIndex::Refresh(uint32 folder, std::string_view leaf, bool readAttributes,
 		return true;
 	}
 
-	if (existing != EntryTable::kNone && fEntries.At(existing).facts.inode == record.facts.inode
-		&& (fEntries.At(existing).facts.mode & S_IFMT) == (record.facts.mode & S_IFMT)) {
+	if (existing != EntryTable::kNone && SameNode(fEntries.At(existing).facts, record.facts)) {
 		const EntryTable::Entry& entry = fEntries.At(existing);
-		IndexChange change;
-		change.kind = IndexChange::Kind::kChanged;
-		change.node = record.facts.inode;
+		IndexChange change = ChangeOf(existing, IndexChange::Kind::kChanged);
 		change.statChanged = FactsDiffer(entry.facts, record.facts);
 		if (readAttributes)
 			DiffAttributes(entry.attributes, record.attributes, change.attributes);
 		else
 			record.attributes = entry.attributes;
-		if (change.statChanged || !change.attributes.empty()) {
-			fEntries.Update(existing, std::move(record));
-			changes.push_back(std::move(change));
-		} else
-			fEntries.UpdateFacts(existing, record.facts);
+		UpdateNode(existing, std::move(record), std::move(change), changes);
 		return true;
 	}
 
 	if (existing != EntryTable::kNone)
 		RemoveTree(existing, changes);
 
-	// A folder is in one place only: finding its inode elsewhere means it
-	// moved while we did not see the pair of events.
+	// A folder is in one place only: finding it elsewhere, no longer where
+	// it was, means it moved while we did not see the pair of events. Still
+	// there, it is a second view of it (a bind mount), entered once.
 	if (S_ISDIR(record.facts.mode)) {
-		const uint32 other = fEntries.FindInode(record.facts.inode);
-		if (other != EntryTable::kNone && other != EntryTable::kRoot && IsFolder(other)
-			&& !IsBelow(folder, other)) {
-			IndexChange change;
-			change.kind = IndexChange::Kind::kMoved;
-			change.node = record.facts.inode;
+		bool stillThere = false;
+		const uint32 other = SameFolderElsewhere(record.facts, &stillThere);
+		if (other != EntryTable::kNone && !stillThere && !IsBelow(folder, other)) {
+			IndexChange change = ChangeOf(other, IndexChange::Kind::kMoved);
 			change.fromFolder = FolderInode(other);
 			change.toFolder = fEntries.At(folder).facts.inode;
 			change.name = std::string(leaf);
@@ -240,12 +297,10 @@ VolumeIndex::RefreshFacts(uint32 slot, IndexChanges& changes)
 		return;
 	EntryRecord record;
 	if (EntryReader::Read(HostPath(slot), false, &record) != B_OK
-		|| record.facts.inode != fEntries.At(slot).facts.inode)
+		|| !SameNode(record.facts, fEntries.At(slot).facts))
 		return;
 	if (FactsDiffer(fEntries.At(slot).facts, record.facts)) {
-		IndexChange change;
-		change.kind = IndexChange::Kind::kChanged;
-		change.node = record.facts.inode;
+		IndexChange change = ChangeOf(slot, IndexChange::Kind::kChanged);
 		change.statChanged = true;
 		changes.push_back(std::move(change));
 	}
@@ -253,7 +308,7 @@ VolumeIndex::RefreshFacts(uint32 slot, IndexChanges& changes)
 }
 
 
-void
+bool
 VolumeIndex::Move(uint32 fromFolder, std::string_view fromLeaf, uint32 toFolder,
 	std::string_view toLeaf, IndexChanges& changes)
 {
@@ -262,18 +317,15 @@ VolumeIndex::Move(uint32 fromFolder, std::string_view fromLeaf, uint32 toFolder,
 	if (slot == EntryTable::kNone || !IsFolder(toFolder) || IsBelow(toFolder, slot)) {
 		if (slot != EntryTable::kNone)
 			RemoveTree(slot, changes);
-		Refresh(toFolder, toLeaf, true, changes);
-		return;
+		return Refresh(toFolder, toLeaf, true, changes);
 	}
 	const uint32 replaced = fEntries.FindChild(toFolder, toLeaf);
 	if (replaced == slot)
-		return;
+		return true;
 	if (replaced != EntryTable::kNone)
 		RemoveTree(replaced, changes);
 
-	IndexChange change;
-	change.kind = IndexChange::Kind::kMoved;
-	change.node = fEntries.At(slot).facts.inode;
+	IndexChange change = ChangeOf(slot, IndexChange::Kind::kMoved);
 	change.fromFolder = fEntries.At(fromFolder).facts.inode;
 	change.toFolder = fEntries.At(toFolder).facts.inode;
 	change.name = std::string(toLeaf);
@@ -286,21 +338,18 @@ VolumeIndex::Move(uint32 fromFolder, std::string_view fromLeaf, uint32 toFolder,
 	EntryRecord record;
 	const std::string path = HostPath(slot);
 	if (EntryReader::Read(path, true, &record) == B_OK
-		&& record.facts.inode == change.node) {
-		IndexChange update;
-		update.kind = IndexChange::Kind::kChanged;
-		update.node = change.node;
+		&& SameNode(record.facts, fEntries.At(slot).facts)) {
+		IndexChange update = ChangeOf(slot, IndexChange::Kind::kChanged);
 		update.statChanged = FactsDiffer(fEntries.At(slot).facts, record.facts);
 		DiffAttributes(fEntries.At(slot).attributes, record.attributes, update.attributes);
-		fEntries.Update(slot, std::move(record));
-		if (update.statChanged || !update.attributes.empty())
-			changes.push_back(std::move(update));
+		UpdateNode(slot, std::move(record), std::move(update), changes);
 	}
 	const bool isFolder = IsFolder(slot);
 	const uint64 node = change.node;
 	changes.push_back(std::move(change));
 	if (isFolder)
 		FolderMap::Default().Moved(fDevice, ino_t(node), path);
+	return true;
 }
 
 
@@ -326,10 +375,9 @@ VolumeIndex::RemoveTree(uint32 top, IndexChanges& changes)
 			slot = fEntries.At(slot).firstChild;
 		const EntryTable::Entry& entry = fEntries.At(slot);
 		const uint32 parent = entry.parent;
-		IndexChange change;
-		change.kind = IndexChange::Kind::kRemoved;
-		change.node = entry.facts.inode;
+		IndexChange change = ChangeOf(slot, IndexChange::Kind::kRemoved);
 		change.fromFolder = fEntries.At(parent).facts.inode;
+		change.name = entry.leaf;
 		changes.push_back(std::move(change));
 		if (S_ISDIR(entry.facts.mode)) {
 			auto watch = fWatchOfFolder.find(slot);
@@ -366,16 +414,17 @@ VolumeIndex::AddTree(uint32 folder, std::string_view leaf, EntryRecord&& record,
 		if (fEntries.FindChild(item.folder, item.leaf) != EntryTable::kNone)
 			continue;
 		const bool isFolder = S_ISDIR(item.record.facts.mode);
-		// A folder already indexed elsewhere (a bind mount of a part of the
-		// volume) is not entered twice.
-		const bool seen = isFolder
-			&& fEntries.FindInode(item.record.facts.inode) != EntryTable::kNone;
-		IndexChange change;
-		change.kind = IndexChange::Kind::kCreated;
-		change.node = item.record.facts.inode;
+		// A folder indexed elsewhere and still there (a bind mount of a part
+		// of the volume) is not entered twice. One that is no longer there
+		// was deleted, and its number reused, or moved: events still to
+		// come say which.
+		bool seen = false;
+		if (isFolder)
+			(void)SameFolderElsewhere(item.record.facts, &seen);
+		const uint32 slot = fEntries.Insert(item.folder, item.leaf, std::move(item.record));
+		IndexChange change = ChangeOf(slot, IndexChange::Kind::kCreated);
 		change.toFolder = fEntries.At(item.folder).facts.inode;
 		change.name = item.leaf;
-		const uint32 slot = fEntries.Insert(item.folder, item.leaf, std::move(item.record));
 		changes.push_back(std::move(change));
 		if (!isFolder || seen)
 			continue;
@@ -404,46 +453,67 @@ void
 VolumeIndex::Diff(const VolumeIndex& fresh, IndexChanges& changes) const
 {
 	const EntryTable& now = fresh.Entries();
-	// Gone or moved or changed: every old entry looked up by inode.
-	for (uint32 slot = 1; slot < fEntries.SlotLimit(); slot++) {
-		if (!fEntries.IsUsed(slot))
-			continue;
+	std::vector<bool> met(now.SlotLimit(), false);
+	std::vector<uint32> unmet;
+	const auto changed = [&](uint32 slot, uint32 match) {
 		const EntryTable::Entry& old = fEntries.At(slot);
-		const uint32 match = now.FindInode(old.facts.inode);
-		if (match == EntryTable::kNone || match == EntryTable::kRoot) {
-			IndexChange change;
-			change.kind = IndexChange::Kind::kRemoved;
-			change.node = old.facts.inode;
-			change.fromFolder = FolderInode(slot);
-			changes.push_back(std::move(change));
-			continue;
-		}
 		const EntryTable::Entry& current = now.At(match);
-		const uint64 oldFolder = FolderInode(slot);
-		const uint64 newFolder = fresh.FolderInode(match);
-		if (oldFolder != newFolder || old.leaf != current.leaf) {
-			IndexChange change;
-			change.kind = IndexChange::Kind::kMoved;
-			change.node = old.facts.inode;
-			change.fromFolder = oldFolder;
-			change.toFolder = newFolder;
-			change.name = current.leaf;
-			changes.push_back(std::move(change));
-		}
-		IndexChange change;
-		change.kind = IndexChange::Kind::kChanged;
-		change.node = old.facts.inode;
+		IndexChange change = ChangeOf(slot, IndexChange::Kind::kChanged);
 		change.statChanged = FactsDiffer(old.facts, current.facts);
 		DiffAttributes(old.attributes, current.attributes, change.attributes);
 		if (change.statChanged || !change.attributes.empty())
 			changes.push_back(std::move(change));
+	};
+
+	// First the entries still at their place: the same node under the same
+	// name in the same folder.
+	for (uint32 slot = 1; slot < fEntries.SlotLimit(); slot++) {
+		if (!fEntries.IsUsed(slot))
+			continue;
+		const EntryTable::Entry& old = fEntries.At(slot);
+		const uint32 folder = now.FindInode(FolderInode(slot));
+		const uint32 match = folder != EntryTable::kNone && S_ISDIR(now.At(folder).facts.mode)
+			? now.FindChild(folder, old.leaf) : EntryTable::kNone;
+		if (match == EntryTable::kNone || !SameNode(now.At(match).facts, old.facts)) {
+			unmet.push_back(slot);
+			continue;
+		}
+		met[match] = true;
+		changed(slot, match);
+	}
+	// Then the others: moved when their node is somewhere not yet met.
+	std::vector<uint32> candidates;
+	for (const uint32 slot : unmet) {
+		const EntryTable::Entry& old = fEntries.At(slot);
+		candidates.clear();
+		now.FindAllInode(old.facts.inode, candidates);
+		uint32 match = EntryTable::kNone;
+		for (const uint32 candidate : candidates) {
+			if (candidate != EntryTable::kRoot && !met[candidate]
+				&& SameNode(now.At(candidate).facts, old.facts)) {
+				match = candidate;
+				break;
+			}
+		}
+		if (match == EntryTable::kNone) {
+			IndexChange change = ChangeOf(slot, IndexChange::Kind::kRemoved);
+			change.fromFolder = FolderInode(slot);
+			change.name = old.leaf;
+			changes.push_back(std::move(change));
+			continue;
+		}
+		met[match] = true;
+		IndexChange change = ChangeOf(slot, IndexChange::Kind::kMoved);
+		change.fromFolder = FolderInode(slot);
+		change.toFolder = fresh.FolderInode(match);
+		change.name = now.At(match).leaf;
+		changes.push_back(std::move(change));
+		changed(slot, match);
 	}
 	for (uint32 slot = 1; slot < now.SlotLimit(); slot++) {
-		if (!now.IsUsed(slot) || fEntries.FindInode(now.At(slot).facts.inode) != EntryTable::kNone)
+		if (!now.IsUsed(slot) || met[slot])
 			continue;
-		IndexChange change;
-		change.kind = IndexChange::Kind::kCreated;
-		change.node = now.At(slot).facts.inode;
+		IndexChange change = fresh.ChangeOf(slot, IndexChange::Kind::kCreated);
 		change.toFolder = fresh.FolderInode(slot);
 		change.name = now.At(slot).leaf;
 		changes.push_back(std::move(change));

@@ -51,8 +51,9 @@ public:
 	bool FolderIsWhereKnown(uint32 folder) const;
 	// Re-reads the facts of an entry in place (a folder whose content changed).
 	void RefreshFacts(uint32 slot, IndexChanges& changes);
-	// A rename or move inside this volume.
-	void Move(uint32 fromFolder, std::string_view fromLeaf, uint32 toFolder,
+	// A rename or move inside this volume; false when the entry must be
+	// read at its new place later, as with Refresh.
+	bool Move(uint32 fromFolder, std::string_view fromLeaf, uint32 toFolder,
 		std::string_view toLeaf, IndexChanges& changes);
 	// Forgets the entry at folder/leaf with everything below it.
 	void Forget(uint32 folder, std::string_view leaf, IndexChanges& changes);
@@ -65,8 +66,18 @@ public:
 	void AddTree(uint32 folder, std::string_view leaf, EntryRecord&& record,
 		IndexChanges& changes);
 
+	// A change of the entry at slot, about its node.
+	IndexChange ChangeOf(uint32 slot, IndexChange::Kind kind) const;
+
 private:
 	void RemoveTree(uint32 slot, IndexChanges& changes);
+	// The folder slot holding that very node (not merely its number), or
+	// kNone; stillThere says whether its path still leads to it.
+	uint32 SameFolderElsewhere(const EntryFacts& facts, bool* stillThere) const;
+	// Stores what was read of the entry at slot, and of every other link of
+	// its node, with the change (when there is one) of each.
+	void UpdateNode(uint32 slot, EntryRecord&& record, IndexChange&& change,
+		IndexChanges& changes);
 	bool IsBelow(uint32 slot, uint32 ancestor) const;
 	void Watch(uint32 folder);
 

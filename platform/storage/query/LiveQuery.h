@@ -1,21 +1,31 @@
 // LiveQuery: the state of one live query that the index service keeps
-// current: its predicate, its target and the nodes that match now, with the
-// folder each was last seen in (the "directory" of a removal).
+// current: its predicate, its target and the entries that match now.
 #pragma once
 
 #include "Predicate.h"
 
 #include <Messenger.h>
 
+#include <string>
 #include <unordered_map>
 
 namespace platform {
 
 struct LiveQuery {
+	// A matching entry as last told to the target: each link of a node is
+	// an entry of its own.
+	struct Member {
+		uint64 serial = 0;	// of the index entry, see EntryTable
+		uint64 node = 0;
+		uint64 folder = 0;
+		std::string leaf;
+	};
+
 	dev_t device = -1;
 	Predicate predicate;
 	BMessenger target;
-	std::unordered_map<uint64, uint64> members;
+	// By the entry's slot in its volume's index.
+	std::unordered_map<uint32, Member> members;
 	// When a relative date in the predicate next changes (seconds).
 	int64 nextChange = INT64_MAX;
 };

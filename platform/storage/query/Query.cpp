@@ -1,7 +1,6 @@
 #include <Query.h>
 
 #include "index/IndexService.h"
-#include "index/IndexedEntry.h"
 #include "query/LiveQuery.h"
 #include "query/Predicate.h"
 
@@ -34,9 +33,7 @@ struct QueryState {
 	{
 		if (live == nullptr)
 			return;
-		IndexService& service = IndexService::Default();
-		std::lock_guard lock(service.Lock());
-		service.RemoveQuery(live.get());
+		IndexService::Default().StopQuery(live.get());
 		live.reset();
 	}
 };
@@ -186,28 +183,14 @@ BQuery::Fetch()
 		return B_NO_INIT;
 	IndexService::Prepare(live->predicate);
 
-	IndexService& service = IndexService::Default();
-	std::unique_lock lock(service.Lock());
-	platform::VolumeIndex* index = service.IndexFor(state.device, lock);
-	if (index == nullptr)
-		return B_UNSUPPORTED;
-	const platform::EntryTable& entries = index->Entries();
 	const bool isLive = state.hasTarget;
-	for (uint32 slot = 1; slot < entries.SlotLimit(); slot++) {
-		if (!entries.IsUsed(slot) || !IndexService::Matches(*index, slot, live->predicate))
-			continue;
-		const platform::EntryTable::Entry& entry = entries.At(slot);
-		const uint64 folder = index->FolderInode(slot);
-		state.results.emplace_back(state.device, ino_t(folder), entry.leaf.c_str());
-		state.nodes.push_back(ino_t(entry.facts.inode));
-		if (isLive)
-			live->members.emplace(entry.facts.inode, folder);
-	}
+	const status_t status = IndexService::Default().Fetch(state.device, live->predicate,
+		isLive ? live.get() : nullptr, state.results, state.nodes);
+	if (status != B_OK)
+		return status;
 	state.fetched = true;
-	if (isLive) {
-		service.AddQuery(live.get());
+	if (isLive)
 		state.live = std::move(live);
-	}
 	return B_OK;
 }
 

@@ -1,0 +1,176 @@
+#include "EventApplier.h"
+
+#include "VolumeIndex.h"
+
+#include <set>
+
+namespace platform {
+
+namespace {
+
+// Batches an entry waits for its folder to be found; a folder that stays
+// away that long has left the volume without our seeing it.
+constexpr int kRetryRounds = 1000;
+
+}	// namespace
+
+
+EventApplier::EventApplier(Volumes volumes, DeviceOfWatch deviceOf, WatchEnded watchEnded)
+	:
+	fVolumes(std::move(volumes)),
+	fDeviceOf(std::move(deviceOf)),
+	fWatchEnded(std::move(watchEnded))
+{
+}
+
+
+void
+EventApplier::Refresh(VolumeIndex& index, uint32 folder, const std::string& leaf,
+	IndexChanges& changes)
+{
+	if (!index.Refresh(folder, leaf, true, changes)) {
+		const EntryTable::Entry& entry = index.Entries().At(folder);
+		fRetries.push_back(Retry{index.Device(), entry.facts.inode, entry.serial, leaf, 0});
+	}
+}
+
+
+void
+EventApplier::Apply(const std::vector<FolderEvent>& events,
+	std::map<dev_t, IndexChanges>& changes)
+{
+	struct Source {
+		dev_t device;
+		uint32 folder;
+		std::string leaf;
+	};
+	std::map<uint32, Source> moves;	// cookie -> first half of a pair
+	std::vector<std::pair<dev_t, uint32>> touched;
+	// Reading an entry reads its state now (attributes included), so one
+	// read per name serves every event for it up to the next rename or
+	// deletion.
+	std::set<std::pair<int, std::string>> refreshed;
+
+	const auto resolve = [&](int watch, VolumeIndex** index, uint32* folder) {
+		*index = fVolumes(fDeviceOf(watch));
+		if (*index == nullptr)
+			return false;
+		*folder = (*index)->FolderOfWatch(watch);
+		return *folder != EntryTable::kNone;
+	};
+	const auto forget = [&](const Source& source) {
+		if (VolumeIndex* from = fVolumes(source.device))
+			from->Forget(source.folder, source.leaf, changes[source.device]);
+	};
+
+	for (const FolderEvent& event : events) {
+		VolumeIndex* index;
+		uint32 folder;
+		if (event.kind == FolderEvent::Kind::kWatchGone) {
+			// The folder of this watch is gone (its parent reports the entry).
+			if (VolumeIndex* volume = fVolumes(fDeviceOf(event.watch)))
+				volume->WatchGone(event.watch);
+			fWatchEnded(event.watch);
+			continue;
+		}
+		if (!resolve(event.watch, &index, &folder)) {
+			// Moved into a folder nobody watches any more: gone from ours.
+			auto source = moves.find(event.cookie);
+			if (event.kind == FolderEvent::Kind::kMovedTo && source != moves.end()) {
+				forget(source->second);
+				moves.erase(source);
+			}
+			continue;
+		}
+		const dev_t device = index->Device();
+		touched.emplace_back(device, folder);
+		switch (event.kind) {
+			case FolderEvent::Kind::kChanged:
+				if (refreshed.emplace(event.watch, event.name).second)
+					Refresh(*index, folder, event.name, changes[device]);
+				break;
+			case FolderEvent::Kind::kMovedFrom:
+				refreshed.clear();
+				if (event.paired) {
+					moves[event.cookie] = Source{device, folder, event.name};
+					break;
+				}
+				// Moved out of every watched folder: gone now, before any
+				// entry that takes its name later in the batch.
+				index->Forget(folder, event.name, changes[device]);
+				break;
+			case FolderEvent::Kind::kDeleted:
+				// The one event that proves a name gone; a name missing at
+				// any other event has been renamed or deleted, and the
+				// event saying which is still to come.
+				refreshed.erase({event.watch, event.name});
+				index->Forget(folder, event.name, changes[device]);
+				break;
+			case FolderEvent::Kind::kMovedTo: {
+				refreshed.clear();
+				auto source = moves.find(event.cookie);
+				if (source == moves.end()) {
+					Refresh(*index, folder, event.name, changes[device]);
+					break;
+				}
+				if (source->second.device == device) {
+					if (!index->Move(source->second.folder, source->second.leaf, folder,
+							event.name, changes[device])) {
+						const EntryTable::Entry& entry = index->Entries().At(folder);
+						fRetries.push_back(Retry{device, entry.facts.inode, entry.serial,
+							event.name, 0});
+					}
+				} else {
+					forget(source->second);
+					Refresh(*index, folder, event.name, changes[device]);
+				}
+				moves.erase(source);
+				break;
+			}
+			case FolderEvent::Kind::kWatchGone:
+				break;
+		}
+	}
+	// Halves whose other half was never applied.
+	for (const auto& [cookie, source] : moves)
+		forget(source);
+	RetryWaiting(changes, touched);
+
+	// A folder's own times change with its content, without an event.
+	std::set<std::pair<dev_t, uint32>> folders(touched.begin(), touched.end());
+	for (const auto& [device, folder] : folders) {
+		VolumeIndex* index = fVolumes(device);
+		if (index != nullptr && folder != EntryTable::kRoot)
+			index->RefreshFacts(folder, changes[device]);
+	}
+}
+
+
+void
+EventApplier::RetryWaiting(std::map<dev_t, IndexChanges>& changes,
+	std::vector<std::pair<dev_t, uint32>>& touched)
+{
+	std::vector<Retry> retries;
+	retries.swap(fRetries);
+	std::vector<uint32> slots;
+	for (Retry& retry : retries) {
+		VolumeIndex* index = fVolumes(retry.device);
+		if (index == nullptr)
+			continue;
+		slots.clear();
+		index->Entries().FindAllInode(retry.folder, slots);
+		uint32 folder = EntryTable::kNone;
+		for (const uint32 slot : slots) {
+			if (index->Entries().At(slot).serial == retry.serial && index->IsFolder(slot))
+				folder = slot;
+		}
+		if (folder == EntryTable::kNone)
+			continue;	// the folder itself is gone
+		touched.emplace_back(retry.device, folder);
+		if (!index->Refresh(folder, retry.leaf, true, changes[retry.device])
+			&& ++retry.rounds < kRetryRounds)
+			fRetries.push_back(std::move(retry));
+	}
+}
+
+}	// namespace platform

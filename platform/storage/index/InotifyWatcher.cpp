@@ -1,0 +1,183 @@
+#include "InotifyWatcher.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#undef strerror
+
+namespace platform {
+
+namespace {
+
+constexpr uint32 kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
+	| IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
+
+// How long a rename's first half waits for its second half before the
+// entry counts as moved out of every watched folder.
+constexpr int kMovePairMilliseconds = 5;
+
+}	// namespace
+
+
+InotifyWatcher::InotifyWatcher()
+{
+	fEvents = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+	if (fEvents < 0)
+		fprintf(stderr, "storage: cannot watch for changes (inotify: %s);"
+			" live queries and node monitors will not follow them\n", strerror(errno));
+	fWakeUp = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
+
+
+InotifyWatcher::~InotifyWatcher()
+{
+	if (fEvents >= 0)
+		close(fEvents);
+	if (fWakeUp >= 0)
+		close(fWakeUp);
+}
+
+
+int
+InotifyWatcher::AddWatch(const std::string& hostPath, dev_t device)
+{
+	if (fEvents < 0)
+		return -1;
+	std::lock_guard lock(fLock);
+	const int watch = inotify_add_watch(fEvents, hostPath.c_str(), kFolderEvents);
+	if (watch < 0) {
+		if (errno == ENOSPC)
+			fRefusals++;
+		return -1;
+	}
+	fDeviceOfWatch[watch] = device;
+	return watch;
+}
+
+
+void
+InotifyWatcher::RemoveWatch(int watch)
+{
+	std::lock_guard lock(fLock);
+	if (fDeviceOfWatch.erase(watch) > 0)
+		inotify_rm_watch(fEvents, watch);
+}
+
+
+void
+InotifyWatcher::WatchEnded(int watch)
+{
+	std::lock_guard lock(fLock);
+	fDeviceOfWatch.erase(watch);
+}
+
+
+dev_t
+InotifyWatcher::DeviceOf(int watch) const
+{
+	std::lock_guard lock(fLock);
+	auto found = fDeviceOfWatch.find(watch);
+	return found == fDeviceOfWatch.end() ? dev_t(-1) : found->second;
+}
+
+
+void
+InotifyWatcher::Wake()
+{
+	const uint64 one = 1;
+	if (fWakeUp >= 0)
+		(void)!write(fWakeUp, &one, sizeof(one));
+}
+
+
+bool
+InotifyWatcher::Wait(int timeout)
+{
+	struct pollfd fds[2] = {{fEvents, POLLIN, 0}, {fWakeUp, POLLIN, 0}};
+	if (poll(fds, 2, timeout) < 0)
+		return false;
+	if ((fds[1].revents & POLLIN) != 0) {
+		uint64 count;
+		(void)!read(fWakeUp, &count, sizeof(count));
+	}
+	return (fds[0].revents & POLLIN) != 0;
+}
+
+
+void
+InotifyWatcher::Read(FolderEventBatch& batch)
+{
+	std::unordered_map<uint32, size_t> openMoves;	// cookie -> its first half
+	ReadReady(batch, openMoves);
+	// The second half of a rename is queued right after the first; if the
+	// read ended between them, give it a moment.
+	while (!openMoves.empty() && !batch.overflow) {
+		struct pollfd fd = {fEvents, POLLIN, 0};
+		if (poll(&fd, 1, kMovePairMilliseconds) <= 0 || !ReadReady(batch, openMoves))
+			break;
+	}
+}
+
+
+bool
+InotifyWatcher::ReadReady(FolderEventBatch& batch, std::unordered_map<uint32, size_t>& openMoves)
+{
+	alignas(struct inotify_event) char buffer[64 * 1024];
+	bool any = false;
+	while (true) {
+		const ssize_t length = read(fEvents, buffer, sizeof(buffer));
+		if (length <= 0)
+			break;
+		any = true;
+		fPending.append(buffer, size_t(length));
+		// Whole events only; a tail that ends inside one waits for more.
+		size_t offset = 0;
+		while (fPending.size() - offset >= sizeof(struct inotify_event)) {
+			struct inotify_event header;
+			memcpy(&header, fPending.data() + offset, sizeof(header));
+			const size_t size = sizeof(header) + header.len;
+			if (fPending.size() - offset < size)
+				break;
+			const char* name = fPending.data() + offset + sizeof(header);
+			offset += size;
+			if ((header.mask & IN_Q_OVERFLOW) != 0) {
+				batch.overflow = true;
+				continue;
+			}
+			if ((header.mask & IN_IGNORED) != 0) {
+				batch.events.push_back(FolderEvent{FolderEvent::Kind::kWatchGone, header.wd});
+				continue;
+			}
+			if (header.len == 0)
+				continue;	// about the folder itself: its parent reports it
+			FolderEvent event{FolderEvent::Kind::kChanged, header.wd,
+				std::string(name, strnlen(name, header.len)), header.cookie};
+			if ((header.mask & IN_DELETE) != 0) {
+				event.kind = FolderEvent::Kind::kDeleted;
+			} else if ((header.mask & IN_MOVED_FROM) != 0) {
+				event.kind = FolderEvent::Kind::kMovedFrom;
+				openMoves[header.cookie] = batch.events.size();
+			} else if ((header.mask & IN_MOVED_TO) != 0) {
+				event.kind = FolderEvent::Kind::kMovedTo;
+				auto first = openMoves.find(header.cookie);
+				if (first != openMoves.end()) {
+					batch.events[first->second].paired = true;
+					event.paired = true;
+					openMoves.erase(first);
+				}
+			}
+			batch.events.push_back(std::move(event));
+		}
+		fPending.erase(0, offset);
+	}
+	return any;
+}
+
+}	// namespace platform

@@ -1,0 +1,53 @@
+// InotifyWatcher: the host's change events for every watched folder of every
+// volume, through one inotify instance, turned into FolderEvents with the
+// halves of each rename paired. The index service's thread waits and reads;
+// any thread may add and remove watches.
+#pragma once
+
+#include "FolderEvent.h"
+#include "FolderWatcher.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include <sys/types.h>
+
+namespace platform {
+
+class InotifyWatcher final : public FolderWatcher {
+public:
+	InotifyWatcher();
+	~InotifyWatcher() override;
+
+	bool IsWorking() const { return fEvents >= 0; }
+
+	int AddWatch(const std::string& hostPath, dev_t device) override;
+	void RemoveWatch(int watch) override;
+	// The volume a watch belongs to, or -1.
+	dev_t DeviceOf(int watch) const;
+	// Forgets a watch the host ended itself (its folder is gone).
+	void WatchEnded(int watch);
+	// Watches refused for want of room since the last call.
+	uint64 TakeRefusals() { return fRefusals.exchange(0); }
+
+	// Waits until events are ready, Wake is called or the timeout passes
+	// (milliseconds; -1 for none); true when events are ready.
+	bool Wait(int timeout);
+	void Wake();
+	// Reads every event ready now, with a moment for a rename's second half.
+	void Read(FolderEventBatch& batch);
+
+private:
+	bool ReadReady(FolderEventBatch& batch, std::unordered_map<uint32, size_t>& openMoves);
+
+	int fEvents = -1;
+	int fWakeUp = -1;
+	std::string fPending;	// a tail that ends inside an event
+	mutable std::mutex fLock;
+	std::unordered_map<int, dev_t> fDeviceOfWatch;
+	std::atomic<uint64> fRefusals{0};
+};
+
+}	// namespace platform

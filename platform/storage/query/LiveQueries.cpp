@@ -1,0 +1,218 @@
+#include "LiveQueries.h"
+
+#include "index/IndexedEntry.h"
+#include "index/VolumeIndex.h"
+
+#include <AppDefs.h>
+#include <Message.h>
+#include <NodeMonitor.h>
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace platform {
+
+namespace {
+
+// What an entry is called by: its folder, node and leaf.
+std::string
+KeyOf(uint64 folder, uint64 node, std::string_view leaf)
+{
+	std::string key(reinterpret_cast<const char*>(&folder), sizeof(folder));
+	key.append(reinterpret_cast<const char*>(&node), sizeof(node));
+	key.append(leaf);
+	return key;
+}
+
+
+LiveQuery::Member
+MemberAt(const VolumeIndex& index, uint32 slot)
+{
+	const EntryTable::Entry& entry = index.Entries().At(slot);
+	return LiveQuery::Member{entry.serial, entry.facts.inode, index.FolderInode(slot), entry.leaf};
+}
+
+}	// namespace
+
+
+void
+LiveQueries::Add(LiveQuery* query, int64 now)
+{
+	query->nextChange = query->predicate.Bind(now);
+	fQueries.push_back(query);
+}
+
+
+void
+LiveQueries::Remove(LiveQuery* query)
+{
+	std::erase(fQueries, query);
+}
+
+
+bool
+LiveQueries::Matches(const VolumeIndex& index, uint32 slot, const Predicate& predicate)
+{
+	return predicate.Matches(IndexedEntry(index.Entries().At(slot)));
+}
+
+
+void
+LiveQueries::Match(const VolumeIndex& index, const Predicate& predicate,
+	const std::function<void(uint32 slot)>& found)
+{
+	const EntryTable& entries = index.Entries();
+	for (uint32 slot = 1; slot < entries.SlotLimit(); slot++) {
+		if (entries.IsUsed(slot) && Matches(index, slot, predicate))
+			found(slot);
+	}
+}
+
+
+void
+LiveQueries::SendCreated(LiveQuery& query, const LiveQuery::Member& member)
+{
+	BMessage message(B_QUERY_UPDATE);
+	message.AddInt32("opcode", B_ENTRY_CREATED);
+	message.AddInt32("device", int32(query.device));
+	message.AddInt64("directory", int64(member.folder));
+	message.AddInt64("node", int64(member.node));
+	message.AddString("name", member.leaf.c_str());
+	// A target that is gone just misses the update; the query stays until
+	// its owner deletes it.
+	(void)query.target.SendMessage(&message, static_cast<BHandler*>(nullptr));
+}
+
+
+void
+LiveQueries::SendRemoved(LiveQuery& query, const LiveQuery::Member& member)
+{
+	BMessage message(B_QUERY_UPDATE);
+	message.AddInt32("opcode", B_ENTRY_REMOVED);
+	message.AddInt32("device", int32(query.device));
+	message.AddInt64("node", int64(member.node));
+	// Which link stopped matching, where the node has several.
+	message.AddInt64("directory", int64(member.folder));
+	message.AddString("name", member.leaf.c_str());
+	(void)query.target.SendMessage(&message, static_cast<BHandler*>(nullptr));
+}
+
+
+void
+LiveQueries::Evaluate(const VolumeIndex& index, LiveQuery& query, const IndexChange& change)
+{
+	auto member = query.members.find(change.slot);
+	if (change.kind == IndexChange::Kind::kRemoved) {
+		if (member != query.members.end() && member->second.serial == change.serial) {
+			LiveQuery::Member gone = std::move(member->second);
+			query.members.erase(member);
+			gone.folder = change.fromFolder;
+			gone.leaf = change.name;
+			SendRemoved(query, gone);
+		}
+		return;
+	}
+	const EntryTable& entries = index.Entries();
+	// An entry gone later in the batch: its removal speaks for it.
+	if (change.slot == EntryTable::kRoot || !entries.IsUsed(change.slot)
+		|| entries.At(change.slot).serial != change.serial)
+		return;
+	if (member != query.members.end() && member->second.serial != change.serial) {
+		const LiveQuery::Member gone = std::move(member->second);
+		query.members.erase(member);
+		member = query.members.end();
+		SendRemoved(query, gone);
+	}
+	const bool matches = Matches(index, change.slot, query.predicate);
+	if (matches && member == query.members.end()) {
+		auto added = query.members.emplace(change.slot, MemberAt(index, change.slot)).first;
+		SendCreated(query, added->second);
+	} else if (matches) {
+		member->second = MemberAt(index, change.slot);
+	} else if (member != query.members.end()) {
+		const LiveQuery::Member gone = MemberAt(index, change.slot);
+		query.members.erase(member);
+		SendRemoved(query, gone);
+	}
+}
+
+
+void
+LiveQueries::EvaluateAll(const VolumeIndex& index, LiveQuery& query)
+{
+	std::unordered_map<std::string, LiveQuery::Member> before;
+	for (auto& [slot, member] : query.members)
+		before.emplace(KeyOf(member.folder, member.node, member.leaf), std::move(member));
+	query.members.clear();
+
+	std::vector<uint32> added;
+	Match(index, query.predicate, [&](uint32 slot) {
+		LiveQuery::Member member = MemberAt(index, slot);
+		auto known = before.find(KeyOf(member.folder, member.node, member.leaf));
+		if (known != before.end())
+			before.erase(known);
+		else
+			added.push_back(slot);
+		query.members.emplace(slot, std::move(member));
+	});
+	for (const auto& [key, member] : before)
+		SendRemoved(query, member);
+	for (const uint32 slot : added)
+		SendCreated(query, query.members[slot]);
+}
+
+
+void
+LiveQueries::Publish(const VolumeIndex& index, const IndexChanges& changes)
+{
+	// Each entry once (serials are never reused), each removal always.
+	std::vector<const IndexChange*> touched;
+	std::unordered_set<uint64> seen;
+	for (const IndexChange& change : changes) {
+		if (change.kind == IndexChange::Kind::kRemoved || seen.insert(change.serial).second)
+			touched.push_back(&change);
+	}
+	for (LiveQuery* query : fQueries) {
+		if (query->device != index.Device())
+			continue;
+		for (const IndexChange* change : touched)
+			Evaluate(index, *query, *change);
+	}
+}
+
+
+void
+LiveQueries::PublishAll(const VolumeIndex& index)
+{
+	for (LiveQuery* query : fQueries) {
+		if (query->device == index.Device())
+			EvaluateAll(index, *query);
+	}
+}
+
+
+int64
+LiveQueries::NextDateChange() const
+{
+	int64 next = INT64_MAX;
+	for (const LiveQuery* query : fQueries)
+		next = std::min(next, query->nextChange);
+	return next;
+}
+
+
+void
+LiveQueries::CheckDates(int64 now, const Volumes& volumes)
+{
+	for (LiveQuery* query : fQueries) {
+		if (query->nextChange > now)
+			continue;
+		query->nextChange = query->predicate.Bind(now);
+		if (const VolumeIndex* index = volumes(query->device))
+			EvaluateAll(*index, *query);
+	}
+}
+
+}	// namespace platform

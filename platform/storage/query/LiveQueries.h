@@ -1,0 +1,57 @@
+// LiveQueries: the live queries of the process, and the updates they send
+// their targets when the index changes: a B_QUERY_UPDATE "created" when an
+// entry starts to match, "removed" when it stops.
+//
+// Not thread-safe: the index service calls it under its lock; messages are
+// sent with the lock held (sending only appends to the target's queue), so a
+// query removed under the lock sends nothing afterwards.
+#pragma once
+
+#include "LiveQuery.h"
+
+#include "index/IndexChange.h"
+
+#include <functional>
+#include <vector>
+
+namespace platform {
+
+class VolumeIndex;
+
+class LiveQueries {
+public:
+	// The index of a volume, or null.
+	using Volumes = std::function<const VolumeIndex*(dev_t device)>;
+
+	// The query's members must be its matches in the index now.
+	void Add(LiveQuery* query, int64 now);
+	void Remove(LiveQuery* query);
+
+	// Whether the entry at slot (never the root) matches.
+	static bool Matches(const VolumeIndex& index, uint32 slot, const Predicate& predicate);
+	// Lists the matches of the index; with members, makes them the query's.
+	static void Match(const VolumeIndex& index, const Predicate& predicate,
+		const std::function<void(uint32 slot)>& found);
+
+	// The updates of one batch of a volume's changes, the index as it is
+	// after the batch.
+	void Publish(const VolumeIndex& index, const IndexChanges& changes);
+	// Every query of the volume compared with the index afresh (its slots
+	// may all be new, as after a rescan).
+	void PublishAll(const VolumeIndex& index);
+
+	// When a relative date in some query next changes (seconds), and the
+	// re-evaluation of the queries whose dates have changed by now.
+	int64 NextDateChange() const;
+	void CheckDates(int64 now, const Volumes& volumes);
+
+private:
+	static void Evaluate(const VolumeIndex& index, LiveQuery& query, const IndexChange& change);
+	static void EvaluateAll(const VolumeIndex& index, LiveQuery& query);
+	static void SendCreated(LiveQuery& query, const LiveQuery::Member& member);
+	static void SendRemoved(LiveQuery& query, const LiveQuery::Member& member);
+
+	std::vector<LiveQuery*> fQueries;
+};
+
+}	// namespace platform
