@@ -4,10 +4,8 @@
 
 #include <TypeConstants.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <climits>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -81,20 +79,18 @@ ValueAsNumber(const QueryValue& value, Number* number)
 		case QueryValue::Kind::kString:
 			break;
 	}
-	const std::string& text = value.glob.Literal();
-	if (text.empty())
-		return false;
-	char* stop = nullptr;
-	errno = 0;
-	const long long integer = strtoll(text.c_str(), &stop, 0);
-	if (*stop == '\0' && errno == 0) {
-		*number = Number::Integer(integer);
-		return true;
-	}
-	const double real = strtod(text.c_str(), &stop);
-	if (*stop == '\0' && std::isfinite(real)) {
-		*number = Number::Real(real);
-		return true;
+	int64 integer = 0;
+	double real = 0;
+	switch (ReadQueryNumber(value.glob.Literal(), &integer, &real)) {
+		case NumberReading::kInteger:
+			*number = Number::Integer(integer);
+			return true;
+		case NumberReading::kFloat:
+			*number = Number::Real(real);
+			return true;
+		case NumberReading::kMalformed:
+		case NumberReading::kOutOfRange:
+			break;
 	}
 	return false;
 }
@@ -243,11 +239,14 @@ Predicate::PrintNode(const PredicateNode& node, std::string& out) const
 		}
 		return;
 	}
-	const char* joiner = node.kind == PredicateNode::Kind::kAnd ? " && " : " || ";
+	// && binds tighter than ||, so only an || inside an && needs its group;
+	// printing no more groups than that keeps the print within the nesting
+	// limit that the text it came from was held to.
+	const bool isAnd = node.kind == PredicateNode::Kind::kAnd;
 	for (size_t i = 0; i < node.children.size(); i++) {
 		if (i > 0)
-			out += joiner;
-		const bool group = node.children[i].kind != PredicateNode::Kind::kTerm;
+			out += isAnd ? " && " : " || ";
+		const bool group = isAnd && node.children[i].kind == PredicateNode::Kind::kOr;
 		if (group)
 			out += '(';
 		PrintNode(node.children[i], out);

@@ -82,7 +82,9 @@ public:
 	const std::string& Error() const { return fError; }
 	size_t ErrorPosition() const { return fErrorPosition; }
 
-	// Canonical text: parses back to the same predicate.
+	// Canonical text with only the parentheses precedence needs: parses back
+	// to the same predicate, and is never nested deeper than the text that
+	// was parsed.
 	std::string Print() const;
 
 	// Resolves relative dates at `now` (seconds); returns the first moment

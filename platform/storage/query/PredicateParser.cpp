@@ -54,6 +54,42 @@ Join(PredicateNode& parent, PredicateNode&& child)
 }	// namespace
 
 
+NumberReading
+ReadQueryNumber(std::string_view text, int64* integer, double* real)
+{
+	// strtoll and strtod would also skip leading space and take forms the
+	// language does not have (octal, hexadecimal floats, inf and nan).
+	if (text.empty() || isspace(uint8_t(text.front())))
+		return NumberReading::kMalformed;
+	const std::string token(text);
+	const size_t sign = token[0] == '-' || token[0] == '+' ? 1 : 0;
+	const bool hex = token.compare(sign, 2, "0x") == 0 || token.compare(sign, 2, "0X") == 0;
+	const bool looksFloat = !hex && token.find_first_of(".eE") != std::string::npos;
+	char* stop = nullptr;
+	errno = 0;
+	if (!looksFloat) {
+		const long long value = strtoll(token.c_str(), &stop, hex ? 16 : 10);
+		if (stop == token.c_str() || *stop != '\0')
+			return NumberReading::kMalformed;
+		if (errno == ERANGE)
+			return NumberReading::kOutOfRange;
+		*integer = value;
+		*real = double(value);
+		return NumberReading::kInteger;
+	}
+	const double value = strtod(token.c_str(), &stop);
+	if (stop == token.c_str() || *stop != '\0')
+		return NumberReading::kMalformed;
+	// Too small a number comes back as zero or a denormal, which is still
+	// what it means; too large a one comes back infinite.
+	if (std::isfinite(value)) {
+		*real = value;
+		return NumberReading::kFloat;
+	}
+	return errno == ERANGE ? NumberReading::kOutOfRange : NumberReading::kMalformed;
+}
+
+
 PredicateParser::PredicateParser(std::string_view text, Predicate& predicate)
 	:
 	fText(text),
@@ -277,36 +313,21 @@ PredicateParser::ParseNumber(QueryValue& value)
 	while (end < fText.size() && (isalnum(uint8_t(fText[end])) || fText[end] == '.'
 			|| fText[end] == '-' || fText[end] == '+'))
 		end++;
-	const std::string token(fText.substr(start, end - start));
-	value.text = token;
-
-	const char* raw = token.c_str();
-	char* stop = nullptr;
-	errno = 0;
-	const bool hex = token.find("0x") != std::string::npos
-		|| token.find("0X") != std::string::npos;
-	const bool looksFloat = !hex && token.find_first_of(".eE") != std::string::npos;
-	if (!looksFloat) {
-		const long long integer = strtoll(raw, &stop, 0);
-		if (stop != raw && *stop == '\0') {
-			if (errno == ERANGE)
-				return Fail(start, "number out of range");
+	value.text = std::string(fText.substr(start, end - start));
+	switch (ReadQueryNumber(value.text, &value.integer, &value.real)) {
+		case NumberReading::kInteger:
 			value.kind = QueryValue::Kind::kInteger;
-			value.integer = integer;
-			value.real = double(integer);
-			fPosition = end;
-			return true;
-		}
-	} else {
-		const double real = strtod(raw, &stop);
-		if (stop != raw && *stop == '\0' && std::isfinite(real)) {
+			break;
+		case NumberReading::kFloat:
 			value.kind = QueryValue::Kind::kFloat;
-			value.real = real;
-			fPosition = end;
-			return true;
-		}
+			break;
+		case NumberReading::kOutOfRange:
+			return Fail(start, "number out of range");
+		case NumberReading::kMalformed:
+			return Fail(start, "malformed number");
 	}
-	return Fail(start, "malformed number");
+	fPosition = end;
+	return true;
 }
 
 

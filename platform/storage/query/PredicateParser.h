@@ -7,6 +7,15 @@
 
 namespace platform {
 
+enum class NumberReading : uint8 { kInteger, kFloat, kMalformed, kOutOfRange };
+
+// Reads text as the query language writes numbers: integers in decimal (a
+// leading zero is no octal prefix) or after `0x` in hexadecimal, within
+// int64; floats in decimal, finite. Quoted values compared with numeric
+// attributes are read the same way, so `n==010` and `n=="010"` agree.
+[[nodiscard]] NumberReading ReadQueryNumber(std::string_view text, int64* integer,
+	double* real);
+
 class PredicateParser {
 public:
 	PredicateParser(std::string_view text, Predicate& predicate);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <string_view>
 #include <string>
 
 namespace {
@@ -83,6 +84,12 @@ TEST(PredicateParse, AcceptsTheLanguageWithSpacesAndNesting)
 		"name==\"with \\\"quote\\\" and \\\\ and \\*\"",
 		"name==\"[a-z]*\" || name==\"[^0-9]?\"",
 		"_trk/qrystr == \"\"",
+		// Integers are decimal whatever their leading zeros; 0x is hexadecimal.
+		"Track==08",
+		"size==010 || size==-0009 || size==0X1f",
+		"x==-9223372036854775808 || x==0x7fffffffffffffff",
+		// Too small a float is still a float (zero), not an error.
+		"ratio>1e-999",
 	};
 	for (const char* text : kGood) {
 		Predicate predicate;
@@ -126,6 +133,16 @@ TEST(PredicateParse, RefusesBadInputNamingPositionAndReason)
 		{"created>%today", 9, "unterminated date"},
 		{"size>12abc", 6, "malformed number"},
 		{"size>99999999999999999999", 6, "out of range"},
+		{"size>9223372036854775808", 6, "number out of range"},
+		{"size>-9223372036854775809", 6, "number out of range"},
+		{"size>0x10000000000000000", 6, "number out of range"},
+		{"size>1e999", 6, "number out of range"},
+		{"size>-1.5e999", 6, "number out of range"},
+		{"size>08x", 6, "malformed number"},
+		{"size>0x", 6, "malformed number"},
+		{"size>0x1.8", 6, "malformed number"},
+		{"size>-inf", 6, "malformed number"},
+		{"size>1e", 6, "malformed number"},
 		{"name==foo", 7, "expected a value"},
 	};
 	for (const auto& bad : kBad) {
@@ -223,6 +240,95 @@ TEST(PredicateParse, PrintedPredicatesParseBackToTheSame)
 }
 
 
+std::string
+Repeat(std::string_view text, int count)
+{
+	std::string out;
+	for (int i = 0; i < count; i++)
+		out += text;
+	return out;
+}
+
+
+// Parses text, prints it, parses the print again: both parse, print the same
+// and judge every combination of a, b, c and d alike. Returns the print.
+std::string
+ExpectStableRoundTrip(const std::string& text)
+{
+	Predicate first;
+	EXPECT_EQ(first.Parse(text), B_OK) << text.substr(0, 80) << ": " << first.Error();
+	const std::string printed = first.Print();
+	Predicate second;
+	EXPECT_EQ(second.Parse(printed), B_OK) << printed.substr(0, 80) << ": " << second.Error();
+	EXPECT_EQ(second.Print(), printed);
+	FakeEntry entry;
+	for (int bits = 0; bits < 16; bits++) {
+		for (int i = 0; i < 4; i++)
+			entry.SetNumber<int32>(std::string(1, char('a' + i)), B_INT32_TYPE, (bits >> i) & 1);
+		EXPECT_EQ(first.Matches(entry), second.Matches(entry)) << printed.substr(0, 80);
+	}
+	return printed;
+}
+
+
+// The printer adds only the parentheses precedence needs, so what parses
+// within the nesting limit prints within it, whatever mix of groups, && and
+// || and negations (which swap && and ||) reaches it.
+TEST(PredicateParse, PredicatesAtTheNestingLimitPrintWithinIt)
+{
+	const struct {
+		const char* open;
+		const char* close;
+		int parenthesesPerLevel;
+	} kShapes[] = {
+		{"a==1 || b==1 && (", ")", 1},
+		{"a==1 && (b==1 || ", ")", 1},
+		{"a==1 || !(b==1 && ", ")", 1},
+		{"!(a==1 && b==1 || ", ")", 1},
+		{"!(a==1 || ", ")", 1},
+		{"!(!(a==1) && (b==1 || ", "))", 2},
+		{"(a==1 || b==1 && (", ") && d==1)", 2},
+		{"(", ")", 1},
+	};
+	for (const auto& shape : kShapes) {
+		for (const int depth : {65, Predicate::kMaxNesting}) {
+			const int levels = depth / shape.parenthesesPerLevel;
+			const std::string text = Repeat(shape.open, levels) + "c==1"
+				+ Repeat(shape.close, levels);
+			SCOPED_TRACE(std::string(shape.open) + " x " + std::to_string(levels));
+			ExpectStableRoundTrip(text);
+		}
+	}
+
+	// Chains of random groups exactly at the limit.
+	std::mt19937 random(20260312);
+	const auto pick = [&](std::initializer_list<const char*> options) {
+		return std::string(options.begin()[random() % options.size()]);
+	};
+	for (int i = 0; i < 200; i++) {
+		std::string text = "c==1";
+		for (int level = 0; level < Predicate::kMaxNesting; level++) {
+			text = pick({"", "", "!", "a==1 && ", "a==1 || ", "!a==1 || b==1 && ",
+					"!(a==1 || b==1) && ", "(a==1 && b==1) || "})
+				+ "(" + text + ")" + pick({"", "", " && d==1", " || d==1",
+					" || b==1 && d==1", " && (a==1 || d!=1)"});
+		}
+		ExpectStableRoundTrip(text);
+	}
+	// The limit itself still holds.
+	Predicate predicate;
+	EXPECT_EQ(predicate.Parse(Repeat("a==1 && (", Predicate::kMaxNesting + 1) + "c==1"
+		+ Repeat(")", Predicate::kMaxNesting + 1)), B_BAD_VALUE);
+
+	// Only what precedence needs.
+	EXPECT_EQ(ExpectStableRoundTrip("(a==1 && b==1) || (c==1 && (d==1))"),
+		"a==1 && b==1 || c==1 && d==1");
+	EXPECT_EQ(ExpectStableRoundTrip("(a==1 || b==1) && !(c==1 && d==1)"),
+		"(a==1 || b==1) && (c!=1 || d!=1)");
+	EXPECT_EQ(ExpectStableRoundTrip("((a==1))"), "a==1");
+}
+
+
 TEST(PredicateMatch, GlobsClassesAndEscapes)
 {
 	const struct {
@@ -305,6 +411,42 @@ TEST(PredicateMatch, ComparesByTheStoredTypeOfTheAttribute)
 	EXPECT_TRUE(Matches("text==\"1?\"", entry));
 	// Numeric data of the wrong size is no number.
 	EXPECT_FALSE(Matches("short==0 || short!=0", entry));
+}
+
+
+// A leading zero is no octal prefix, in a number and in a quoted string
+// compared with a numeric attribute alike.
+TEST(PredicateMatch, IntegersAreDecimalUnlessHexadecimal)
+{
+	FakeEntry entry;
+	entry.size = 10;
+	entry.SetNumber<int32>("count", B_INT32_TYPE, 10);
+	entry.SetNumber<int32>("Track", B_INT32_TYPE, 8);
+	entry.SetNumber<int64>("offset", B_INT64_TYPE, -10);
+	entry.SetNumber<int64>("lowest", B_INT64_TYPE, INT64_MIN);
+	const struct {
+		const char* text;
+		bool matches;
+	} kCases[] = {
+		{"size==010", true},
+		{"size==012", false},
+		{"size==00010", true},
+		{"count==010 && count<011 && count>09", true},
+		{"Track==08", true},
+		{"Track==010", false},
+		{"offset==-010", true},
+		{"offset==+010 || offset>-010", false},
+		{"size==0xa && size==0XA && count==0x0A", true},
+		{"offset==-0xa", true},
+		{"size==010.0 && size==1e1", true},
+		{"count==\"010\"", true},
+		{"count==\"012\"", false},
+		{"count==\"0x0a\" && count==\"1e1\"", true},
+		{"Track==\"08\"", true},
+		{"lowest==-9223372036854775808", true},
+	};
+	for (const auto& item : kCases)
+		EXPECT_EQ(Matches(item.text, entry), item.matches) << item.text;
 }
 
 
