@@ -97,15 +97,20 @@ QueryColumnListView::HandleQueryUpdate(BMessage* message)
 			&& message->FindInt64("node", &node) == B_OK) {
 			const node_ref removed{dev_t(device), ino_t(node)};
 			NoteEarlyNodeEvent(removed, B_QUERY_UPDATE, message);
-			if (const result* entry = fResults.FirstWithNode(removed)) {
+			if (const result* entry
+					= fResults.NamedWithNode(removed, message, "directory", "name")) {
 				const result gone = *entry;
 				(void)RemoveRowByRef(const_cast<entry_ref*>(&gone.ref));
-				status_t status = watch_node(&gone.node, B_STOP_WATCHING, BMessenger(this));
-				if (status != B_OK) {
-					printf("Error stopping node monitor for \"%s\": %s\n",
-						FullPath(gone.ref).String(), strerror(status));
-				}
 				fResults.Erase(gone.ref);
+				// Another link of the node may still match, and its row
+				// follows the node through the same watch.
+				if (!fResults.HasNode(gone.node)) {
+					status_t status = watch_node(&gone.node, B_STOP_WATCHING, BMessenger(this));
+					if (status != B_OK) {
+						printf("Error stopping node monitor for \"%s\": %s\n",
+							FullPath(gone.ref).String(), strerror(status));
+					}
+				}
 			}
 		}
 	}
@@ -135,7 +140,8 @@ QueryColumnListView::HandleNodeMonitor(BMessage* message)
 		case B_ENTRY_REMOVED:
 		{
 			NoteEarlyNodeEvent(target, opcode, message);
-			if (const result* entry = fResults.FirstWithNode(target)) {
+			if (const result* entry
+					= fResults.NamedWithNode(target, message, "directory", "name")) {
 				const entry_ref ref = entry->ref;
 				(void)RemoveRowByRef(const_cast<entry_ref*>(&ref));
 				fResults.Erase(ref);
@@ -154,7 +160,8 @@ QueryColumnListView::HandleNodeMonitor(BMessage* message)
 				|| message->FindString("name", &name) != B_OK)
 				return;
 			NoteEarlyNodeEvent(target, opcode, message);
-			const result* entry = fResults.FirstWithNode(target);
+			const result* entry
+				= fResults.NamedWithNode(target, message, "from directory", "from name");
 			if (entry == nullptr)
 				return;
 			const entry_ref old = entry->ref;
@@ -172,8 +179,8 @@ QueryColumnListView::HandleNodeMonitor(BMessage* message)
 		case B_ATTR_CHANGED:
 		{
 			NoteEarlyNodeEvent(target, opcode, message);
-			if (const result* entry = fResults.FirstWithNode(target)) {
-				entry_ref ref = entry->ref;
+			// Every link of the node shows the node's size and attributes.
+			for (entry_ref ref : fResults.RefsWithNode(target)) {
 				(void)RemoveRowByRef(&ref);
 				(void)AddRowByRef(&ref);
 			}

@@ -1,5 +1,37 @@
 #include "ResultTable.h"
 
+#include <Message.h>
+
+#include <algorithm>
+
+
+const result*
+ResultTable::NamedWithNode(const node_ref& node, const BMessage* message,
+	const char* folderField, const char* nameField) const
+{
+	int64 folder;
+	const char* name;
+	if (message != nullptr && message->FindInt64(folderField, &folder) == B_OK
+		&& message->FindString(nameField, &name) == B_OK) {
+		const result* named = Find(entry_ref(node.device, ino_t(folder), name));
+		if (named != nullptr && named->node == node)
+			return named;
+	}
+	return FirstWithNode(node);
+}
+
+
+std::vector<entry_ref>
+ResultTable::RefsWithNode(const node_ref& node) const
+{
+	std::vector<entry_ref> refs;
+	auto [first, end] = fByNode.equal_range(node);
+	for (auto each = first; each != end; ++each)
+		refs.push_back(*each->second);
+	std::sort(refs.begin(), refs.end());
+	return refs;
+}
+
 
 void
 ResultTable::Put(const result& entry)

@@ -9,6 +9,9 @@
 #include <functional>
 #include <map>
 #include <unordered_map>
+#include <vector>
+
+class BMessage;
 
 // One entry known to match: its name and its node, by which node-monitor
 // messages about it are recognised.
@@ -32,6 +35,13 @@ public:
 	// the one a walk of the table in key order would meet first.
 	const result* FirstWithNode(const node_ref& node) const;
 	bool HasNode(const node_ref& node) const { return fByNode.count(node) != 0; }
+	// The record of node that a message names by its folder and leaf, where
+	// it has both fields and such a record exists (a node with several
+	// links); otherwise FirstWithNode.
+	const result* NamedWithNode(const node_ref& node, const BMessage* message,
+		const char* folderField, const char* nameField) const;
+	// Every record of node.
+	std::vector<entry_ref> RefsWithNode(const node_ref& node) const;
 
 	size_t Size() const { return fByRef.size(); }
 	bool Empty() const { return fByRef.empty(); }

@@ -21,6 +21,7 @@ struct IndexChange {
 	uint64 fromFolder = 0;		// folder inode before: removed, moved
 	uint64 toFolder = 0;		// folder inode after: created, moved
 	std::string name;			// leaf after: created, moved; before: removed
+	std::string fromName;		// leaf before: moved
 	bool statChanged = false;	// changed (a move may carry one too)
 	std::vector<uint32> attributes;	// interned names of changed attributes
 	// A change of a node told once per link: node monitoring, which watches

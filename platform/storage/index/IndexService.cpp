@@ -11,6 +11,15 @@
 #include <cstdlib>
 
 #include <pthread.h>
+#include <sys/stat.h>
+
+namespace {
+
+// How often the service looks again at volumes that need it (a folder it
+// could not watch, a volume whose folder is gone), in milliseconds.
+constexpr int kLookAgainMilliseconds = 500;
+
+}	// namespace
 
 namespace platform {
 
@@ -258,6 +267,8 @@ IndexService::Run()
 			const int64 next = fQueries.NextDateChange();
 			if (next != INT64_MAX && fClock.IsReal())
 				timeout = int(std::min<int64>(fClock.MillisecondsUntil(next) + 5, INT_MAX));
+			if (NeedsLooking() && (timeout < 0 || timeout > kLookAgainMilliseconds))
+				timeout = kLookAgainMilliseconds;
 		}
 		const bool ready = fWatcher.Wait(timeout);
 
@@ -272,6 +283,7 @@ IndexService::Run()
 			fWatcher.Read(batch);
 			HandleEvents(batch, lock);
 		}
+		Maintain(lock);
 		fQueries.CheckDates(fClock.Now(), [this](dev_t device) { return Find(device); });
 	}
 }
@@ -287,15 +299,63 @@ IndexService::HandleEvents(FolderEventBatch& batch, std::unique_lock<std::mutex>
 		if (index != nullptr && !list.empty())
 			Dispatch(*index, list, false);
 	}
-	if (fWatcher.TakeRefusals() > 0 && !fWarnedLimit.exchange(true)) {
-		fprintf(stderr, "storage: out of inotify watches: changes in some folders will be"
-			" missed. Raise the limit, for example with"
-			" \"sysctl fs.inotify.max_user_watches=524288\"\n");
-	}
 	if (batch.overflow) {
 		fOverflows++;
-		Rescan(lock);
+		std::vector<dev_t> devices;
+		for (const auto& [device, index] : fVolumes)
+			devices.push_back(device);
+		Rescan(lock, devices);
 	}
+}
+
+
+bool
+IndexService::NeedsLooking() const
+{
+	for (const auto& [device, index] : fVolumes) {
+		if (index->IsEmptiedOut() || index->CountUnwatched() > 0)
+			return true;
+	}
+	return false;
+}
+
+
+void
+IndexService::Maintain(std::unique_lock<std::mutex>& lock)
+{
+	std::vector<dev_t> back;
+	for (auto& [device, index] : fVolumes) {
+		const std::string& root = index->HostRoot();
+		if (index->IsEmptiedOut()) {
+			struct stat st;
+			if (lstat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+				back.push_back(device);
+			continue;
+		}
+		IndexChanges changes;
+		if (!index->RootIsWhereKnown()) {
+			fprintf(stderr, "storage: the folder of volume \"%s\" is gone: its queries"
+				" find nothing until it is back\n", root.c_str());
+			index->EmptyOut(changes);
+		} else if (index->CountUnwatched() > 0)
+			index->RetryWatches(changes);
+
+		const size_t unwatched = index->CountUnwatched();
+		size_t& reported = fReportedUnwatched[device];
+		if (unwatched > 0 && reported == 0) {
+			fprintf(stderr, "storage: %zu folders of volume \"%s\" are not watched (out of"
+				" inotify watches): changes in them are missed until watches are free."
+				" Raise the limit, for example with"
+				" \"sysctl fs.inotify.max_user_watches=524288\"\n", unwatched, root.c_str());
+		} else if (unwatched == 0 && reported > 0)
+			fprintf(stderr, "storage: every folder of volume \"%s\" is watched again\n",
+				root.c_str());
+		reported = unwatched;
+		if (!changes.empty())
+			Dispatch(*index, changes, false);
+	}
+	if (!back.empty())
+		Rescan(lock, back);
 }
 
 
@@ -315,11 +375,13 @@ IndexService::Dispatch(VolumeIndex& index, const IndexChanges& changes, bool eve
 
 
 void
-IndexService::Rescan(std::unique_lock<std::mutex>& lock)
+IndexService::Rescan(std::unique_lock<std::mutex>& lock, const std::vector<dev_t>& devices)
 {
 	std::vector<std::pair<dev_t, std::string>> volumes;
-	for (const auto& [device, index] : fVolumes)
-		volumes.emplace_back(device, index->HostRoot());
+	for (const dev_t device : devices) {
+		if (const VolumeIndex* index = Find(device))
+			volumes.emplace_back(device, index->HostRoot());
+	}
 	for (const auto& [device, hostRoot] : volumes) {
 		fWalks++;
 		lock.unlock();
@@ -330,7 +392,11 @@ IndexService::Rescan(std::unique_lock<std::mutex>& lock)
 		if (found == fVolumes.end() || found->second->HostRoot() != hostRoot)
 			continue;	// replaced meanwhile
 		if (fresh == nullptr) {
-			DropVolume(device);
+			// The volume's folder is gone: empty until it is back.
+			IndexChanges changes;
+			if (!found->second->IsEmptiedOut())
+				found->second->EmptyOut(changes);
+			Dispatch(*found->second, changes, false);
 			continue;
 		}
 		IndexChanges changes;

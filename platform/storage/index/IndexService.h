@@ -75,7 +75,12 @@ private:
 	void Stop();
 	void Run();
 	void HandleEvents(FolderEventBatch& batch, std::unique_lock<std::mutex>& lock);
-	void Rescan(std::unique_lock<std::mutex>& lock);
+	// Walks the volumes again and tells what differs.
+	void Rescan(std::unique_lock<std::mutex>& lock, const std::vector<dev_t>& devices);
+	// After each wake: volumes whose folder went or came back, folders the
+	// host would not watch before; each reported on standard error.
+	void Maintain(std::unique_lock<std::mutex>& lock);
+	bool NeedsLooking() const;
 	// Walks a new index of the volume; the lock must not be held.
 	std::unique_ptr<VolumeIndex> Walk(dev_t device, const std::string& hostRoot);
 	void DropVolume(dev_t device);
@@ -95,7 +100,7 @@ private:
 
 	std::once_flag fStarted;
 	std::thread fThread;
-	std::atomic<bool> fWarnedLimit{false};
+	std::map<dev_t, size_t> fReportedUnwatched;
 	std::atomic<uint64> fOverflows{0};
 	bool fStopping = false;
 };

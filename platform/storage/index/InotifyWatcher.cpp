@@ -17,7 +17,10 @@ namespace platform {
 namespace {
 
 constexpr uint32 kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
-	| IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
+	| IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK
+	// Only wakes the service: a volume's folder moved away has no parent
+	// watched to report it.
+	| IN_MOVE_SELF;
 
 // How long a rename's first half waits for its second half before the
 // entry counts as moved out of every watched folder.
@@ -52,11 +55,8 @@ InotifyWatcher::AddWatch(const std::string& hostPath, dev_t device)
 		return -1;
 	std::lock_guard lock(fLock);
 	const int watch = inotify_add_watch(fEvents, hostPath.c_str(), kFolderEvents);
-	if (watch < 0) {
-		if (errno == ENOSPC)
-			fRefusals++;
+	if (watch < 0)
 		return -1;
-	}
 	fDeviceOfWatch[watch] = device;
 	return watch;
 }

@@ -29,8 +29,6 @@ public:
 	dev_t DeviceOf(int watch) const;
 	// Forgets a watch the host ended itself (its folder is gone).
 	void WatchEnded(int watch);
-	// Watches refused for want of room since the last call.
-	uint64 TakeRefusals() { return fRefusals.exchange(0); }
 
 	// Waits until events are ready, Wake is called or the timeout passes
 	// (milliseconds; -1 for none); true when events are ready.
@@ -47,7 +45,6 @@ private:
 	std::string fPending;	// a tail that ends inside an event
 	mutable std::mutex fLock;
 	std::unordered_map<int, dev_t> fDeviceOfWatch;
-	std::atomic<uint64> fRefusals{0};
 };
 
 }	// namespace platform

@@ -127,8 +127,11 @@ VolumeIndex::FolderOfWatch(int watch) const
 void
 VolumeIndex::SetWatch(uint32 folder, int watch)
 {
-	if (watch < 0)
+	if (watch < 0) {
+		fUnwatched.insert(folder);
 		return;
+	}
+	fUnwatched.erase(folder);
 	fFolderByWatch[watch] = folder;
 	fWatchOfFolder[folder] = watch;
 }
@@ -151,6 +154,73 @@ void
 VolumeIndex::Watch(uint32 folder)
 {
 	SetWatch(folder, fWatcher.AddWatch(HostPath(folder), fDevice));
+}
+
+
+void
+VolumeIndex::RetryWatches(IndexChanges& changes)
+{
+	// Folders above first, so a folder read again finds its parent current.
+	while (!fUnwatched.empty()) {
+		std::vector<std::pair<size_t, uint32>> order;
+		for (const uint32 slot : fUnwatched) {
+			size_t depth = 0;
+			for (uint32 above = slot; above != EntryTable::kRoot; above = fEntries.At(above).parent)
+				depth++;
+			order.emplace_back(depth, slot);
+		}
+		std::sort(order.begin(), order.end());
+		for (const auto& [depth, folder] : order) {
+			if (fUnwatched.count(folder) == 0 || !IsFolder(folder))
+				continue;	// forgotten by the reading of a folder above
+			const int watch = fWatcher.AddWatch(HostPath(folder), fDevice);
+			if (watch < 0)
+				return;	// still out of watches
+			SetWatch(folder, watch);
+			Reread(folder, changes);
+		}
+	}
+}
+
+
+void
+VolumeIndex::Reread(uint32 folder, IndexChanges& changes)
+{
+	// What changed while nobody watched: every name listed is read again,
+	// every entry no longer listed is forgotten.
+	std::set<std::string> listed;
+	const std::string path = HostPath(folder);
+	if (DIR* directory = opendir(path.c_str())) {
+		while (const dirent* child = readdir(directory)) {
+			if (strcmp(child->d_name, ".") != 0 && strcmp(child->d_name, "..") != 0)
+				listed.insert(child->d_name);
+		}
+		closedir(directory);
+	}
+	std::vector<std::string> gone;
+	for (uint32 child = fEntries.At(folder).firstChild; child != EntryTable::kNone;
+			child = fEntries.At(child).nextSibling) {
+		if (listed.count(fEntries.At(child).leaf) == 0)
+			gone.push_back(fEntries.At(child).leaf);
+	}
+	for (const std::string& leaf : gone)
+		Forget(folder, leaf, changes);
+	for (const std::string& leaf : listed)
+		(void)Refresh(folder, leaf, true, changes);
+}
+
+
+void
+VolumeIndex::EmptyOut(IndexChanges& changes)
+{
+	while (fEntries.At(EntryTable::kRoot).firstChild != EntryTable::kNone)
+		RemoveTree(fEntries.At(EntryTable::kRoot).firstChild, changes);
+	for (const auto& [watch, folder] : fFolderByWatch)
+		fWatcher.RemoveWatch(watch);
+	fFolderByWatch.clear();
+	fWatchOfFolder.clear();
+	fUnwatched.clear();
+	fEmptiedOut = true;
 }
 
 
@@ -200,27 +270,38 @@ VolumeIndex::UpdateNode(uint32 slot, EntryRecord&& record, IndexChange&& change,
 		fEntries.UpdateFacts(slot, record.facts);
 		return;
 	}
-	// Every link of a node shares its facts and attributes; the host
-	// reports a change through one of them only.
-	std::vector<uint32> links;
-	if (!S_ISDIR(record.facts.mode))
-		fEntries.FindAllInode(record.facts.inode, links);
-	for (const uint32 link : links) {
-		if (link == slot || link == EntryTable::kRoot
-			|| !SameNode(fEntries.At(link).facts, record.facts))
-			continue;
-		EntryRecord copy;
-		copy.facts = record.facts;
-		copy.attributes = record.attributes;
-		fEntries.Update(link, std::move(copy));
-		IndexChange other = ChangeOf(link, IndexChange::Kind::kChanged);
-		other.statChanged = change.statChanged;
-		other.attributes = change.attributes;
-		other.otherLink = true;
-		changes.push_back(std::move(other));
-	}
 	fEntries.Update(slot, std::move(record));
 	changes.push_back(std::move(change));
+	ShareWithLinks(slot, changes);
+}
+
+
+void
+VolumeIndex::ShareWithLinks(uint32 slot, IndexChanges& changes)
+{
+	// Every link of a node shares its facts and attributes; the host
+	// reports a change through one of them only.
+	const EntryTable::Entry& entry = fEntries.At(slot);
+	if (S_ISDIR(entry.facts.mode))
+		return;
+	std::vector<uint32> links;
+	fEntries.FindAllInode(entry.facts.inode, links);
+	for (const uint32 link : links) {
+		if (link == slot || link == EntryTable::kRoot
+			|| !SameNode(fEntries.At(link).facts, entry.facts))
+			continue;
+		IndexChange other = ChangeOf(link, IndexChange::Kind::kChanged);
+		other.statChanged = FactsDiffer(fEntries.At(link).facts, entry.facts);
+		DiffAttributes(fEntries.At(link).attributes, entry.attributes, other.attributes);
+		if (!other.statChanged && other.attributes.empty())
+			continue;
+		other.otherLink = true;
+		EntryRecord copy;
+		copy.facts = entry.facts;
+		copy.attributes = entry.attributes;
+		fEntries.Update(link, std::move(copy));
+		changes.push_back(std::move(other));
+	}
 }
 
 
@@ -271,6 +352,7 @@ VolumeIndex::Refresh(uint32 folder, std::string_view leaf, bool readAttributes,
 		if (other != EntryTable::kNone && !stillThere && !IsBelow(folder, other)) {
 			IndexChange change = ChangeOf(other, IndexChange::Kind::kMoved);
 			change.fromFolder = FolderInode(other);
+			change.fromName = fEntries.At(other).leaf;
 			change.toFolder = fEntries.At(folder).facts.inode;
 			change.name = std::string(leaf);
 			if (!readAttributes)
@@ -319,6 +401,18 @@ VolumeIndex::Move(uint32 fromFolder, std::string_view fromLeaf, uint32 toFolder,
 			RemoveTree(slot, changes);
 		return Refresh(toFolder, toLeaf, true, changes);
 	}
+	// Names are read as they are now, so the entry under the old name may
+	// be what that name came to hold later in the batch, not what moved.
+	// Then what moved is whatever the new name holds, read afresh.
+	if (FolderIsWhereKnown(toFolder)) {
+		EntryRecord there;
+		const std::string target = HostPath(toFolder) + "/" + std::string(toLeaf);
+		if (EntryReader::Read(target, false, &there) == B_OK
+			&& !SameNode(there.facts, fEntries.At(slot).facts)) {
+			RemoveTree(slot, changes);
+			return Refresh(toFolder, toLeaf, true, changes);
+		}
+	}
 	const uint32 replaced = fEntries.FindChild(toFolder, toLeaf);
 	if (replaced == slot)
 		return true;
@@ -327,6 +421,7 @@ VolumeIndex::Move(uint32 fromFolder, std::string_view fromLeaf, uint32 toFolder,
 
 	IndexChange change = ChangeOf(slot, IndexChange::Kind::kMoved);
 	change.fromFolder = fEntries.At(fromFolder).facts.inode;
+	change.fromName = std::string(fromLeaf);
 	change.toFolder = fEntries.At(toFolder).facts.inode;
 	change.name = std::string(toLeaf);
 	fEntries.Relink(slot, toFolder, toLeaf);
@@ -380,6 +475,7 @@ VolumeIndex::RemoveTree(uint32 top, IndexChanges& changes)
 		change.name = entry.leaf;
 		changes.push_back(std::move(change));
 		if (S_ISDIR(entry.facts.mode)) {
+			fUnwatched.erase(slot);
 			auto watch = fWatchOfFolder.find(slot);
 			if (watch != fWatchOfFolder.end()) {
 				const int id = watch->second;
@@ -426,6 +522,8 @@ VolumeIndex::AddTree(uint32 folder, std::string_view leaf, EntryRecord&& record,
 		change.toFolder = fEntries.At(item.folder).facts.inode;
 		change.name = item.leaf;
 		changes.push_back(std::move(change));
+		// A new link reads the node as it is now, its other links as it was.
+		ShareWithLinks(slot, changes);
 		if (!isFolder || seen)
 			continue;
 
@@ -505,6 +603,7 @@ VolumeIndex::Diff(const VolumeIndex& fresh, IndexChanges& changes) const
 		met[match] = true;
 		IndexChange change = ChangeOf(slot, IndexChange::Kind::kMoved);
 		change.fromFolder = FolderInode(slot);
+		change.fromName = old.leaf;
 		change.toFolder = fresh.FolderInode(match);
 		change.name = now.At(match).leaf;
 		changes.push_back(std::move(change));

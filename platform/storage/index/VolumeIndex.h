@@ -11,6 +11,7 @@
 #include "FolderWatcher.h"
 #include "IndexChange.h"
 
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -35,9 +36,21 @@ public:
 	uint64 FolderInode(uint32 slot) const;
 	bool IsFolder(uint32 slot) const;
 
-	// Watches: the folder slot of a watch id, or kNone.
+	// Watches: the folder slot of a watch id, or kNone. A watch id below 0
+	// (the host refused it) leaves the folder unwatched.
 	uint32 FolderOfWatch(int watch) const;
 	void SetWatch(uint32 folder, int watch);
+	// Folders the host refused to watch (out of watches): changes in them
+	// are missed until RetryWatches watches them and reads them again.
+	size_t CountUnwatched() const { return fUnwatched.size(); }
+	void RetryWatches(IndexChanges& changes);
+
+	// Whether the volume's folder is still where it was. When it is not,
+	// EmptyOut forgets every entry: the volume is empty until its folder is
+	// back and walked again.
+	bool RootIsWhereKnown() const { return FolderIsWhereKnown(EntryTable::kRoot); }
+	void EmptyOut(IndexChanges& changes);
+	bool IsEmptiedOut() const { return fEmptiedOut; }
 	void WatchGone(int watch);
 	const std::unordered_map<int, uint32>& Watches() const { return fFolderByWatch; }
 
@@ -78,7 +91,10 @@ private:
 	// its node, with the change (when there is one) of each.
 	void UpdateNode(uint32 slot, EntryRecord&& record, IndexChange&& change,
 		IndexChanges& changes);
+	// Gives the other links of the node at slot its facts and attributes.
+	void ShareWithLinks(uint32 slot, IndexChanges& changes);
 	bool IsBelow(uint32 slot, uint32 ancestor) const;
+	void Reread(uint32 folder, IndexChanges& changes);
 	void Watch(uint32 folder);
 
 	dev_t fDevice;
@@ -88,6 +104,8 @@ private:
 	EntryTable fEntries;
 	std::unordered_map<int, uint32> fFolderByWatch;
 	std::unordered_map<uint32, int> fWatchOfFolder;
+	std::set<uint32> fUnwatched;
+	bool fEmptiedOut = false;
 };
 
 // The differences of two records of the same node.

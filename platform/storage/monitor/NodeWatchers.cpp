@@ -130,6 +130,8 @@ NodeWatchers::Deliver(dev_t device, const IndexChange& change, const VolumeIndex
 				message.AddInt32("device", int32(device));
 				message.AddInt64("directory", int64(change.fromFolder));
 				message.AddInt64("node", int64(change.node));
+				// Which link went, where the node has several.
+				message.AddString("name", change.name.c_str());
 				Send(targets, message);
 			}
 			// The last link gone: its watches go quiet, an inode reused later
@@ -154,6 +156,7 @@ NodeWatchers::Deliver(dev_t device, const IndexChange& change, const VolumeIndex
 				message.AddInt64("to directory", int64(change.toFolder));
 				message.AddInt64("node", int64(change.node));
 				message.AddString("name", change.name.c_str());
+				message.AddString("from name", change.fromName.c_str());
 				Send(targets, message);
 			}
 			break;
