@@ -10,8 +10,11 @@ namespace platform {
 class FolderWatcher {
 public:
 	virtual ~FolderWatcher() = default;
-	// A watch id (>= 0) or -1; safe from several threads at once.
+	// A watch id (>= 0), kNoRoom when the host has no watch left, or -1
+	// (the folder is gone or unreadable); safe from several threads at once.
 	virtual int AddWatch(const std::string& hostPath, dev_t device) = 0;
+
+	static constexpr int kNoRoom = -2;
 	virtual void RemoveWatch(int watch) = 0;
 };
 

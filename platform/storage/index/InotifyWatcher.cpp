@@ -56,7 +56,7 @@ InotifyWatcher::AddWatch(const std::string& hostPath, dev_t device)
 	std::lock_guard lock(fLock);
 	const int watch = inotify_add_watch(fEvents, hostPath.c_str(), kFolderEvents);
 	if (watch < 0)
-		return -1;
+		return errno == ENOSPC ? kNoRoom : -1;
 	fDeviceOfWatch[watch] = device;
 	return watch;
 }

@@ -127,10 +127,10 @@ VolumeIndex::FolderOfWatch(int watch) const
 void
 VolumeIndex::SetWatch(uint32 folder, int watch)
 {
-	if (watch < 0) {
+	if (watch == FolderWatcher::kNoRoom)
 		fUnwatched.insert(folder);
+	if (watch < 0)
 		return;
-	}
 	fUnwatched.erase(folder);
 	fFolderByWatch[watch] = folder;
 	fWatchOfFolder[folder] = watch;
@@ -174,8 +174,9 @@ VolumeIndex::RetryWatches(IndexChanges& changes)
 			if (fUnwatched.count(folder) == 0 || !IsFolder(folder))
 				continue;	// forgotten by the reading of a folder above
 			const int watch = fWatcher.AddWatch(HostPath(folder), fDevice);
-			if (watch < 0)
+			if (watch == FolderWatcher::kNoRoom)
 				return;	// still out of watches
+			fUnwatched.erase(folder);
 			SetWatch(folder, watch);
 			Reread(folder, changes);
 		}

@@ -46,7 +46,7 @@ public:
 	int AddWatch(const std::string& hostPath, dev_t device) override
 	{
 		if (fWatches.size() >= fLimit)
-			return -1;
+			return kNoRoom;
 		const int watch = fWatcher.AddWatch(hostPath, device);
 		if (watch >= 0)
 			fWatches.insert(watch);
