@@ -65,73 +65,119 @@ IndexService::Find(dev_t device) const
 
 
 VolumeIndex*
-IndexService::IndexFor(dev_t device, std::unique_lock<std::mutex>& lock)
+IndexService::Ready(dev_t device, std::string* hostRoot)
 {
 	const VolumeInfo* info = VolumeByDevice(device);
 	if (info == nullptr || !info->knowsQuery)
 		return nullptr;
 	std::call_once(fStarted, [this] { StartThread(); });
-
-	while (true) {
-		fChanged.wait(lock, [&] { return fBuilding.count(device) == 0; });
-		auto found = fVolumes.find(device);
-		if (found == fVolumes.end())
-			break;
-		// The volume table was rebuilt with another folder under this id.
-		if (found->second->HostRoot() == info->hostRoot)
-			return found->second.get();
+	*hostRoot = info->hostRoot;
+	VolumeIndex* index = Find(device);
+	// The volume table was rebuilt with another folder under this id.
+	if (index != nullptr && index->HostRoot() != info->hostRoot && fBuilding.count(device) == 0) {
 		DropVolume(device);
+		index = nullptr;
 	}
+	if (index == nullptr)
+		StartBuilding(device, info->hostRoot);
+	return index;
+}
 
-	const std::string hostRoot = info->hostRoot;
+
+void
+IndexService::StartBuilding(dev_t device, const std::string& hostRoot)
+{
+	if (fBuilding.count(device) != 0 || fStopping)
+		return;
 	fBuilding.insert(device);
 	fWalks++;
-	lock.unlock();
-	std::unique_ptr<VolumeIndex> index = Walk(device, hostRoot);
-	lock.lock();
-	fWalks--;
-	fBuilding.erase(device);
-	VolumeIndex* result = index.get();
-	if (index != nullptr)
-		fVolumes[device] = std::move(index);
-	fChanged.notify_all();
-	fWatcher.Wake();
-	return result;
+	fBuilders.emplace_back([this, device, hostRoot] {
+		std::unique_ptr<VolumeIndex> index = Walk(device, hostRoot);
+		std::lock_guard lock(fLock);
+		fWalks--;
+		fBuilding.erase(device);
+		if (index != nullptr)
+			fVolumes[device] = std::move(index);
+		CompleteFetches(device);
+		fChanged.notify_all();
+		fWatcher.Wake();
+	});
+}
+
+
+void
+IndexService::CompleteFetches(dev_t device)
+{
+	const VolumeIndex* index = Find(device);
+	for (auto request = fPending.begin(); request != fPending.end();) {
+		if ((*request)->device != device) {
+			++request;
+			continue;
+		}
+		if (index != nullptr)
+			Fill(*index, **request);
+		(*request)->done = true;
+		request = fPending.erase(request);
+	}
+}
+
+
+void
+IndexService::Fill(const VolumeIndex& index, FetchRequest& request)
+{
+	LiveQueries::Match(index, *request.predicate, [&](uint32 slot) {
+		const EntryTable::Entry& entry = index.Entries().At(slot);
+		const uint64 folder = index.FolderInode(slot);
+		request.refs.emplace_back(request.device, ino_t(folder), entry.leaf.c_str());
+		request.nodes.push_back(ino_t(entry.facts.inode));
+		if (request.live != nullptr) {
+			request.live->members.emplace(slot,
+				LiveQuery::Member{entry.serial, entry.facts.inode, folder, entry.leaf});
+		}
+	});
+	if (request.live != nullptr) {
+		fQueries.Add(request.live, fClock.Now());
+		if (request.live->nextChange != INT64_MAX)
+			fWatcher.Wake();
+	}
 }
 
 
 status_t
-IndexService::Fetch(dev_t device, Predicate& predicate, LiveQuery* live,
-	std::vector<entry_ref>& refs, std::vector<ino_t>& nodes)
+IndexService::Fetch(FetchRequest* request)
 {
-	std::unique_lock lock(fLock);
-	const VolumeIndex* index = IndexFor(device, lock);
-	if (index == nullptr)
-		return B_UNSUPPORTED;
-	LiveQueries::Match(*index, predicate, [&](uint32 slot) {
-		const EntryTable::Entry& entry = index->Entries().At(slot);
-		const uint64 folder = index->FolderInode(slot);
-		refs.emplace_back(device, ino_t(folder), entry.leaf.c_str());
-		nodes.push_back(ino_t(entry.facts.inode));
-		if (live != nullptr) {
-			live->members.emplace(slot,
-				LiveQuery::Member{entry.serial, entry.facts.inode, folder, entry.leaf});
-		}
-	});
-	if (live != nullptr) {
-		fQueries.Add(live, fClock.Now());
-		if (live->nextChange != INT64_MAX)
-			fWatcher.Wake();
+	std::lock_guard lock(fLock);
+	std::string hostRoot;
+	const VolumeIndex* index = Ready(request->device, &hostRoot);
+	if (index == nullptr) {
+		struct stat st;
+		if (hostRoot.empty() || lstat(hostRoot.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+			return B_UNSUPPORTED;
+		// Answered once the volume's index is built.
+		fPending.push_back(request);
+		return B_OK;
 	}
+	Fill(*index, *request);
+	request->done = true;
 	return B_OK;
 }
 
 
 void
-IndexService::StopQuery(LiveQuery* query)
+IndexService::WaitFetched(FetchRequest* request)
+{
+	std::unique_lock lock(fLock);
+	fChanged.wait(lock, [&] { return request->done; });
+}
+
+
+void
+IndexService::EndFetch(FetchRequest* request)
 {
 	std::lock_guard lock(fLock);
-	fQueries.Remove(query);
+	std::erase(fPending, request);
+	if (request->live != nullptr)
+		fQueries.Remove(request->live);
 }
 
 
@@ -145,11 +191,18 @@ IndexService::WatchNode(const node_ref& node, uint32 flags, const BMessenger& ta
 		return B_BAD_VALUE;
 	if ((flags & B_WATCH_ALL) == 0)
 		return B_OK;	// mounting is not watched here
-	// Nodes are followed through their volume's index; the node itself is
-	// not looked up, so a node whose creation the index has not seen yet
-	// can be watched at once.
-	if (IndexFor(node.device, lock) == nullptr)
-		return B_UNSUPPORTED;
+	// Nodes are followed through their volume's index, so it must be in
+	// place for what changes from now on to be told. The node itself is not
+	// looked up: a node whose creation the index has not seen yet can be
+	// watched at once.
+	std::string hostRoot;
+	if (Ready(node.device, &hostRoot) == nullptr) {
+		if (hostRoot.empty())
+			return B_UNSUPPORTED;
+		fChanged.wait(lock, [&] { return fBuilding.count(node.device) == 0; });
+		if (Find(node.device) == nullptr)
+			return B_UNSUPPORTED;
+	}
 	return fWatchers.Watch(node, flags & B_WATCH_ALL, target);
 }
 
@@ -176,7 +229,7 @@ IndexService::Walk(dev_t device, const std::string& hostRoot)
 	auto index = std::make_unique<VolumeIndex>(device, hostRoot, fWatcher);
 	if (index->InitRoot() != B_OK)
 		return nullptr;
-	IndexWalk(*index).Run();
+	IndexWalk(*index, &fCancelWalks).Run();
 	return index;
 }
 
@@ -247,13 +300,20 @@ IndexService::StartThread()
 void
 IndexService::Stop()
 {
+	std::vector<std::thread> builders;
 	{
 		std::lock_guard lock(fLock);
 		fStopping = true;
+		builders.swap(fBuilders);
 	}
+	fCancelWalks = true;
 	fWatcher.Wake();
 	if (fThread.joinable() && fThread.get_id() != std::this_thread::get_id())
 		fThread.join();
+	for (std::thread& builder : builders) {
+		if (builder.joinable())
+			builder.join();
+	}
 }
 
 

@@ -33,13 +33,26 @@ class IndexService {
 public:
 	static IndexService& Default();
 
-	// Queries: fills refs and nodes with the matches of the volume's index
-	// (built first if need be); with a live query, that query's members too,
-	// and the query is live until StopQuery. B_UNSUPPORTED for a device that
+	// One query: its matches, and with a live query that query's members,
+	// as the volume's index has them once it is built.
+	struct FetchRequest {
+		dev_t device = -1;
+		Predicate* predicate = nullptr;
+		LiveQuery* live = nullptr;
+		std::vector<entry_ref> refs;
+		std::vector<ino_t> nodes;
+		bool done = false;	// the above are filled
+	};
+
+	// Returns at once: fills the request now if the index is built, or
+	// starts building it and fills the request when it is (a live query is
+	// live from then on, until EndFetch). B_UNSUPPORTED for a device that
 	// is not a query volume or whose folder is gone.
-	[[nodiscard]] status_t Fetch(dev_t device, Predicate& predicate, LiveQuery* live,
-		std::vector<entry_ref>& refs, std::vector<ino_t>& nodes);
-	void StopQuery(LiveQuery* query);
+	[[nodiscard]] status_t Fetch(FetchRequest* request);
+	// Waits until the request is filled.
+	void WaitFetched(FetchRequest* request);
+	// Forgets the request; its live query sends nothing afterwards.
+	void EndFetch(FetchRequest* request);
 
 	// Node monitoring, as watch_node and stop_watching.
 	[[nodiscard]] status_t WatchNode(const node_ref& node, uint32 flags,
@@ -65,9 +78,13 @@ public:
 private:
 	IndexService();
 
-	// With the lock held through `lock`: the index of a query volume, built
-	// first if need be (the lock is released while walking), or null.
-	VolumeIndex* IndexFor(dev_t device, std::unique_lock<std::mutex>& lock);
+	// With the lock held: the index of a query volume if it is built, and
+	// its building started otherwise; hostRoot is left empty for a device
+	// that is not a query volume.
+	VolumeIndex* Ready(dev_t device, std::string* hostRoot);
+	void StartBuilding(dev_t device, const std::string& hostRoot);
+	void CompleteFetches(dev_t device);
+	void Fill(const VolumeIndex& index, FetchRequest& request);
 	VolumeIndex* Find(dev_t device) const;
 
 	void StartThread();
@@ -91,6 +108,9 @@ private:
 	std::map<dev_t, std::unique_ptr<VolumeIndex>> fVolumes;
 	std::set<dev_t> fBuilding;
 	int fWalks = 0;
+	std::vector<std::thread> fBuilders;
+	std::atomic<bool> fCancelWalks{false};
+	std::vector<FetchRequest*> fPending;
 
 	InotifyWatcher fWatcher;
 	EventApplier fApplier;

@@ -11,9 +11,10 @@
 
 namespace platform {
 
-IndexWalk::IndexWalk(VolumeIndex& index)
+IndexWalk::IndexWalk(VolumeIndex& index, const std::atomic<bool>* cancel)
 	:
-	fIndex(index)
+	fIndex(index),
+	fCancel(cancel)
 {
 }
 
@@ -46,6 +47,11 @@ IndexWalk::Work()
 		fChanged.wait(lock, [this] { return !fQueue.empty() || fBusy == 0; });
 		if (fQueue.empty())
 			break;
+		if (fCancel != nullptr && fCancel->load()) {
+			fQueue.clear();
+			fChanged.notify_all();
+			continue;
+		}
 		Folder folder = std::move(fQueue.front());
 		fQueue.pop_front();
 		fBusy++;

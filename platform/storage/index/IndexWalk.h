@@ -7,6 +7,7 @@
 
 #include "VolumeIndex.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -15,7 +16,8 @@ namespace platform {
 
 class IndexWalk {
 public:
-	explicit IndexWalk(VolumeIndex& index);
+	// A walk stops early, leaving the index incomplete, once *cancel is set.
+	explicit IndexWalk(VolumeIndex& index, const std::atomic<bool>* cancel = nullptr);
 
 	// Walks everything below the root; the index must have its root read.
 	void Run();
@@ -29,6 +31,7 @@ private:
 	void Work();
 
 	VolumeIndex& fIndex;
+	const std::atomic<bool>* fCancel;
 	std::mutex fLock;
 	std::condition_variable fChanged;
 	std::deque<Folder> fQueue;

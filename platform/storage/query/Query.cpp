@@ -23,17 +23,27 @@ struct QueryState {
 	BMessenger target;
 	bool hasTarget = false;
 	bool fetched = false;
-	std::vector<entry_ref> results;
-	std::vector<ino_t> nodes;	// of each result, as the index knows it
+	// The matches, with the node of each as the index knows it, once the
+	// volume's index has them; until EndFetch, the service fills it in.
+	std::unique_ptr<IndexService::FetchRequest> request;
 	size_t next = 0;
-	// Registered with the index service while the query is live.
+	// The predicate the request reads and, with a target, the live query
+	// registered with the index service until EndFetch.
 	std::unique_ptr<LiveQuery> live;
+
+	// The request, filled: the first use waits for the volume's index.
+	IndexService::FetchRequest& Fetched()
+	{
+		if (!request->done)
+			IndexService::Default().WaitFetched(request.get());
+		return *request;
+	}
 
 	void Stop()
 	{
-		if (live == nullptr)
-			return;
-		IndexService::Default().StopQuery(live.get());
+		if (request != nullptr)
+			IndexService::Default().EndFetch(request.get());
+		request.reset();
 		live.reset();
 	}
 };
@@ -183,14 +193,21 @@ BQuery::Fetch()
 		return B_NO_INIT;
 	IndexService::Prepare(live->predicate);
 
-	const bool isLive = state.hasTarget;
-	const status_t status = IndexService::Default().Fetch(state.device, live->predicate,
-		isLive ? live.get() : nullptr, state.results, state.nodes);
-	if (status != B_OK)
+	auto request = std::make_unique<IndexService::FetchRequest>();
+	request->device = state.device;
+	request->predicate = &live->predicate;
+	if (state.hasTarget)
+		request->live = live.get();
+	// The request and the predicate it reads must outlive its filling.
+	state.live = std::move(live);
+	state.request = std::move(request);
+	const status_t status = IndexService::Default().Fetch(state.request.get());
+	if (status != B_OK) {
+		state.request.reset();
+		state.live.reset();
 		return status;
+	}
 	state.fetched = true;
-	if (isLive)
-		state.live = std::move(live);
 	return B_OK;
 }
 
@@ -202,9 +219,10 @@ BQuery::GetNextRef(entry_ref* ref)
 		return B_BAD_VALUE;
 	if (!fState->fetched)
 		return B_FILE_ERROR;
-	if (fState->next >= fState->results.size())
+	const auto& results = fState->Fetched().refs;
+	if (fState->next >= results.size())
 		return B_ENTRY_NOT_FOUND;
-	*ref = fState->results[fState->next++];
+	*ref = results[fState->next++];
 	return B_OK;
 }
 
@@ -217,7 +235,7 @@ BQuery::GetNextRef(entry_ref* ref, node_ref* node)
 	const size_t index = fState->next;
 	const status_t status = GetNextRef(ref);
 	if (status == B_OK)
-		*node = node_ref(fState->device, fState->nodes[index]);
+		*node = node_ref(fState->device, fState->Fetched().nodes[index]);
 	return status;
 }
 
@@ -250,5 +268,5 @@ BQuery::CountEntries()
 {
 	if (!fState->fetched)
 		return B_FILE_ERROR;
-	return int32(fState->results.size() - fState->next);
+	return int32(fState->Fetched().refs.size() - fState->next);
 }

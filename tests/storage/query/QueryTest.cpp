@@ -524,6 +524,9 @@ TEST_F(QueryTest, UpdatesGoOnlyToMatchStatusFlipsAndMovesThatKeepTheMatchAreSile
 	query.SetPredicate("Test:tag==\"red\"");
 	query.SetTarget(BMessenger(recorder.Get()));
 	ASSERT_EQ(query.Fetch(), B_OK);
+	// Reading the matches waits for the index: what changes from then on
+	// comes as updates.
+	EXPECT_EQ(query.CountEntries(), 0);
 
 	const ino_t node = InodeOf(fBoot.Host("a/file"));
 	SetString(fBoot.Host("a/file"), "Test:tag", "red");
@@ -622,6 +625,7 @@ TEST_F(QueryTest, MoveBetweenVolumesLeavesOneQueryAndJoinsTheOther)
 		query->SetPredicate("name==\"*.txt\"");
 		query->SetTarget(BMessenger(target));
 		ASSERT_EQ(query->Fetch(), B_OK);
+		EXPECT_EQ(query->CountEntries(), query == &onBoot ? 1 : 0);
 	}
 	ASSERT_EQ(rename(fBoot.Host("travel.txt").c_str(), (second + "/arrived.txt").c_str()), 0);
 	ASSERT_TRUE(WaitFor([&] { return here->Count() == 1 && there->Count() == 1; }));
@@ -651,6 +655,7 @@ TEST_F(QueryTest, DeletedQuerySendsNothingMore)
 	witness.SetPredicate("name==\"*.log\"");
 	witness.SetTarget(BMessenger(second.Get()));
 	ASSERT_EQ(witness.Fetch(), B_OK);
+	EXPECT_EQ(doomed->CountEntries() + witness.CountEntries(), 0);
 
 	WriteFile(fBoot.Host("one.log"));
 	ASSERT_TRUE(WaitFor([&] { return first->Count() == 1 && second->Count() == 1; }));
