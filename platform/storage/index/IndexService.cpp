@@ -167,7 +167,7 @@ void
 IndexService::WaitFetched(FetchRequest* request)
 {
 	std::unique_lock lock(fLock);
-	fChanged.wait(lock, [&] { return request->done; });
+	fChanged.wait(lock, [&] { return request->done.load(); });
 }
 
 

@@ -41,7 +41,8 @@ public:
 		LiveQuery* live = nullptr;
 		std::vector<entry_ref> refs;
 		std::vector<ino_t> nodes;
-		bool done = false;	// the above are filled
+		// The above are filled; read without the lock by their owner.
+		std::atomic<bool> done{false};
 	};
 
 	// Returns at once: fills the request now if the index is built, or
