@@ -1,6 +1,6 @@
 // Attribute primitives on Linux extended attributes in the "user." namespace.
 
-#include "StoragePrivate.h"
+#include "HostPaths.h"
 
 #include <TypeConstants.h>
 
@@ -61,6 +61,36 @@ AttrStatus(int error, const AttrTarget& target, bool writing)
 			return StatusFromErrno(error);
 	}
 }
+
+// A target named by a path the host may refuse as too long, renamed so the
+// host takes it: the xattr calls have no *at form, so the deepest folder
+// reached stands in as "/proc/self/fd/N" for the part of the path above it.
+class ReachableTarget {
+public:
+	explicit ReachableTarget(const AttrTarget& target)
+		:
+		fOriginal(target)
+	{
+		if (target.fd >= 0 || target.path.size() < PATH_MAX)
+			return;
+		if (fReach.SetTo(target.path) != B_OK) {
+			fStatus = StatusFromErrno(errno);
+			return;
+		}
+		fRenamed = {fReach.Whole(), target.follow, -1};
+		fUseRenamed = true;
+	}
+
+	status_t InitCheck() const { return fStatus; }
+	const AttrTarget& Get() const { return fUseRenamed ? fRenamed : fOriginal; }
+
+private:
+	const AttrTarget& fOriginal;
+	ReachablePath fReach;
+	AttrTarget fRenamed;
+	bool fUseRenamed = false;
+	status_t fStatus = B_OK;
+};
 
 ssize_t
 GetX(const AttrTarget& target, const std::string& name, void* buffer, size_t size)
@@ -147,8 +177,12 @@ WriteType(const AttrTarget& target, const std::string& typeName, type_code type)
 
 
 status_t
-ReadAttrType(const AttrTarget& target, const char* name, type_code* type)
+ReadAttrType(const AttrTarget& given, const char* name, type_code* type)
 {
+	ReachableTarget reached(given);
+	if (reached.InitCheck() != B_OK)
+		return reached.InitCheck();
+	const AttrTarget& target = reached.Get();
 	std::string dataName, typeName;
 	if (status_t status = XattrName(kUserPrefix, name, &dataName); status != B_OK)
 		return status;
@@ -173,8 +207,12 @@ ReadAttrType(const AttrTarget& target, const char* name, type_code* type)
 
 
 status_t
-ReadAttrData(const AttrTarget& target, const char* name, std::string* data)
+ReadAttrData(const AttrTarget& given, const char* name, std::string* data)
 {
+	ReachableTarget reached(given);
+	if (reached.InitCheck() != B_OK)
+		return reached.InitCheck();
+	const AttrTarget& target = reached.Get();
 	std::string dataName;
 	if (status_t status = XattrName(kUserPrefix, name, &dataName); status != B_OK)
 		return status;
@@ -183,8 +221,12 @@ ReadAttrData(const AttrTarget& target, const char* name, std::string* data)
 
 
 status_t
-ReadAttrSize(const AttrTarget& target, const char* name, off_t* size)
+ReadAttrSize(const AttrTarget& given, const char* name, off_t* size)
 {
+	ReachableTarget reached(given);
+	if (reached.InitCheck() != B_OK)
+		return reached.InitCheck();
+	const AttrTarget& target = reached.Get();
 	std::string dataName;
 	if (status_t status = XattrName(kUserPrefix, name, &dataName); status != B_OK)
 		return status;
@@ -197,9 +239,13 @@ ReadAttrSize(const AttrTarget& target, const char* name, off_t* size)
 
 
 status_t
-WriteAttrData(const AttrTarget& target, const char* name, type_code type,
+WriteAttrData(const AttrTarget& given, const char* name, type_code type,
 	std::string_view data)
 {
+	ReachableTarget reached(given);
+	if (reached.InitCheck() != B_OK)
+		return reached.InitCheck();
+	const AttrTarget& target = reached.Get();
 	std::string dataName, typeName;
 	if (status_t status = XattrName(kUserPrefix, name, &dataName); status != B_OK)
 		return status;
@@ -232,8 +278,12 @@ WriteAttrData(const AttrTarget& target, const char* name, type_code type,
 
 
 status_t
-RemoveAttrData(const AttrTarget& target, const char* name)
+RemoveAttrData(const AttrTarget& given, const char* name)
 {
+	ReachableTarget reached(given);
+	if (reached.InitCheck() != B_OK)
+		return reached.InitCheck();
+	const AttrTarget& target = reached.Get();
 	std::string dataName, typeName;
 	if (status_t status = XattrName(kUserPrefix, name, &dataName); status != B_OK)
 		return status;
@@ -248,8 +298,12 @@ RemoveAttrData(const AttrTarget& target, const char* name)
 
 
 status_t
-ListAttrNames(const AttrTarget& target, std::vector<std::string>* names)
+ListAttrNames(const AttrTarget& given, std::vector<std::string>* names)
 {
+	ReachableTarget reached(given);
+	if (reached.InitCheck() != B_OK)
+		return reached.InitCheck();
+	const AttrTarget& target = reached.Get();
 	names->clear();
 	std::string buffer;
 	for (int attempt = 0; ; attempt++) {

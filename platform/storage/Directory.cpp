@@ -4,7 +4,7 @@
 #include <File.h>
 #include <SymLink.h>
 
-#include "StoragePrivate.h"
+#include "HostPaths.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -234,7 +234,7 @@ BDirectory::Contains(const BEntry* entry, int32 nodeFlags) const
 		return false;
 	struct stat st;
 	const std::string& path = entry->HostPathForPlatform();
-	if (lstat(path.c_str(), &st) != 0)
+	if (platform::StatPath(path, &st, false) != B_OK)
 		return false;
 	int32 flavor = S_ISDIR(st.st_mode) ? B_DIRECTORY_NODE
 		: S_ISLNK(st.st_mode) ? B_SYMLINK_NODE : B_FILE_NODE;
@@ -408,8 +408,8 @@ BDirectory::CreateDirectory(const char* path, BDirectory* folder)
 	std::string hostPath;
 	if (status_t status = HostPathFor(path, &hostPath); status != B_OK)
 		return status;
-	if (mkdir(hostPath.c_str(), 0755) != 0)
-		return platform::StatusFromErrno(errno);
+	if (status_t status = platform::MakeFolderAt(hostPath, 0755); status != B_OK)
+		return status;
 	if (folder == nullptr)
 		return B_OK;
 	return folder->SetTo(platform::PlatformPath(hostPath).c_str());
@@ -427,8 +427,8 @@ BDirectory::CreateSymLink(const char* path, const char* linkToPath, BSymLink* li
 	if (status_t status = HostPathFor(path, &hostPath); status != B_OK)
 		return status;
 	std::string target = linkToPath[0] == '/' ? platform::HostPath(linkToPath) : linkToPath;
-	if (symlink(target.c_str(), hostPath.c_str()) != 0)
-		return platform::StatusFromErrno(errno);
+	if (status_t status = platform::MakeSymLinkAt(target, hostPath); status != B_OK)
+		return status;
 	if (link == nullptr)
 		return B_OK;
 	return link->SetTo(platform::PlatformPath(hostPath).c_str());
@@ -442,19 +442,20 @@ create_directory(const char* path, mode_t mode)
 		return B_BAD_VALUE;
 	std::string hostPath = platform::HostPath(path);
 	if (hostPath[0] != '/') {
-		char buffer[4096];
-		if (getcwd(buffer, sizeof(buffer)) == nullptr)
-			return platform::StatusFromErrno(errno);
-		hostPath = platform::JoinPath(buffer, hostPath);
+		std::string current;
+		if (status_t status = platform::CurrentHostFolder(&current); status != B_OK)
+			return status;
+		hostPath = platform::JoinPath(current, hostPath);
 	}
 	for (size_t slash = hostPath.find('/', 1); ; slash = hostPath.find('/', slash + 1)) {
 		std::string part = hostPath.substr(0, slash);
-		if (!part.empty() && part.back() != '/' && mkdir(part.c_str(), mode) != 0) {
-			int error = errno;
+		status_t status = !part.empty() && part.back() != '/'
+			? platform::MakeFolderAt(part, mode) : B_OK;
+		if (status != B_OK) {
 			struct stat st;
-			if (error != EEXIST)
-				return platform::StatusFromErrno(error);
-			if (stat(part.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+			if (status != B_FILE_EXISTS)
+				return status;
+			if (platform::StatPath(part, &st, true) != B_OK || !S_ISDIR(st.st_mode))
 				return slash == std::string::npos ? B_FILE_EXISTS : B_NOT_A_DIRECTORY;
 		}
 		if (slash == std::string::npos)

@@ -3,10 +3,8 @@
 #include <Directory.h>
 #include <Path.h>
 
-#include "StoragePrivate.h"
+#include "HostPaths.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -24,7 +22,7 @@ void
 RememberIfFolder(const std::string& hostPath)
 {
 	struct stat st;
-	if (lstat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+	if (platform::StatPath(hostPath, &st, false) == B_OK && S_ISDIR(st.st_mode)) {
 		platform::FolderMap::Default().Remember(platform::VolumeIdFor(hostPath, st),
 			st.st_ino, hostPath);
 	}
@@ -114,7 +112,8 @@ BEntry::SetToChild(const std::string& folder, const char* leaf, bool traverse)
 {
 	Unset();
 	struct stat st;
-	if (traverse && lstat(JoinPath(folder, leaf).c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+	if (traverse && platform::StatPath(JoinPath(folder, leaf), &st, false) == B_OK
+		&& S_ISLNK(st.st_mode))
 		return SetToHost(JoinPath(folder, leaf), true);
 	return SetToCanonical(folder, leaf);
 }
@@ -180,7 +179,7 @@ bool
 BEntry::Exists() const
 {
 	struct stat st;
-	return fStatus == B_OK && lstat(fHostPath.c_str(), &st) == 0;
+	return fStatus == B_OK && platform::StatPath(fHostPath, &st, false) == B_OK;
 }
 
 
@@ -255,12 +254,10 @@ BEntry::Remove()
 	if (fStatus != B_OK)
 		return fStatus;
 	struct stat st;
-	if (lstat(fHostPath.c_str(), &st) != 0)
-		return platform::StatusFromErrno(errno);
-	int result = S_ISDIR(st.st_mode) ? rmdir(fHostPath.c_str())
-		: (unlink)(fHostPath.c_str());
-	if (result != 0)
-		return platform::StatusFromErrno(errno);
+	if (status_t status = platform::StatPath(fHostPath, &st, false); status != B_OK)
+		return status;
+	if (status_t status = platform::RemovePath(fHostPath, S_ISDIR(st.st_mode)); status != B_OK)
+		return status;
 	if (S_ISDIR(st.st_mode))
 		platform::FolderMap::Default().Forget(platform::VolumeIdFor(fHostPath, st), st.st_ino);
 	return B_OK;
@@ -277,11 +274,11 @@ BEntry::MoveToHost(const std::string& target, bool clobber)
 	std::string destination = JoinPath(folder, leaf);
 	if (destination == fHostPath)
 		return B_OK;
-	if (renameat2(AT_FDCWD, fHostPath.c_str(), AT_FDCWD, destination.c_str(),
-			clobber ? 0 : RENAME_NOREPLACE) != 0)
-		return platform::StatusFromErrno(errno);
+	if (status_t status = platform::RenamePath(fHostPath, destination,
+			clobber ? 0 : RENAME_NOREPLACE); status != B_OK)
+		return status;
 	struct stat st;
-	if (lstat(destination.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+	if (platform::StatPath(destination, &st, false) == B_OK && S_ISDIR(st.st_mode)) {
 		platform::FolderMap::Default().Moved(platform::VolumeIdFor(destination, st),
 			st.st_ino, destination);
 	}

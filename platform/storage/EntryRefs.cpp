@@ -1,10 +1,9 @@
 // Refs for host paths and back: canonical folders, links followed on
 // request, and the folder map fed with every folder a ref names.
 
-#include "StoragePrivate.h"
+#include "HostPaths.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -27,29 +26,15 @@ Join(const std::string& folder, std::string_view leaf)
 }
 
 [[nodiscard]] status_t
-RealFolder(const std::string& path, std::string* real)
-{
-	char* resolved = realpath(path.c_str(), nullptr);
-	if (resolved == nullptr)
-		return StatusFromErrno(errno);
-	*real = resolved;
-	free(resolved);
-	struct stat st;
-	if (stat(real->c_str(), &st) != 0)
-		return StatusFromErrno(errno);
-	return S_ISDIR(st.st_mode) ? B_OK : B_NOT_A_DIRECTORY;
-}
-
-[[nodiscard]] status_t
 SplitCanonical(std::string path, std::string* folder, std::string* leaf)
 {
 	if (path.empty())
 		return B_BAD_VALUE;
 	if (path[0] != '/') {
-		char buffer[4096];
-		if (getcwd(buffer, sizeof(buffer)) == nullptr)
-			return StatusFromErrno(errno);
-		path = Join(buffer, path);
+		std::string current;
+		if (status_t status = CurrentHostFolder(&current); status != B_OK)
+			return status;
+		path = Join(current, path);
 	}
 	while (path.size() > 1 && path.back() == '/')
 		path.pop_back();
@@ -57,7 +42,7 @@ SplitCanonical(std::string path, std::string* folder, std::string* leaf)
 	std::string leafPart = path.substr(slash + 1);
 	if (path == "/" || leafPart == "." || leafPart == "..") {
 		std::string real;
-		if (status_t status = RealFolder(path, &real); status != B_OK)
+		if (status_t status = CanonicalFolder(path, &real); status != B_OK)
 			return status;
 		if (real == "/") {
 			*folder = "/";
@@ -69,7 +54,7 @@ SplitCanonical(std::string path, std::string* folder, std::string* leaf)
 		leafPart = path.substr(slash + 1);
 	}
 	std::string folderPart = slash == 0 ? std::string("/") : path.substr(0, slash);
-	if (status_t status = RealFolder(folderPart, folder); status != B_OK)
+	if (status_t status = CanonicalFolder(folderPart, folder); status != B_OK)
 		return status;
 	*leaf = std::move(leafPart);
 	return B_OK;
@@ -92,13 +77,11 @@ CanonicalEntryPath(std::string_view hostPath, bool traverseLeaf, std::string* fo
 			return B_OK;
 		std::string path = Join(*folder, *leaf);
 		struct stat st;
-		if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+		if (StatPath(path, &st, false) != B_OK || !S_ISLNK(st.st_mode))
 			return B_OK;	// the final target, existing or not
-		std::string target(size_t(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
-		ssize_t length = readlink(path.c_str(), target.data(), target.size());
-		if (length < 0)
-			return StatusFromErrno(errno);
-		target.resize(size_t(length));
+		std::string target;
+		if (status_t status = ReadLinkPath(path, &target); status != B_OK)
+			return status;
 		std::string next = !target.empty() && target[0] == '/' ? target : Join(*folder, target);
 		if (status_t status = SplitCanonical(next, folder, leaf); status != B_OK)
 			return status;
@@ -133,8 +116,8 @@ RefForCanonicalEntry(const std::string& folder, const std::string& leaf, entry_r
 		name = "boot";
 	}
 	struct stat st;
-	if (stat(namedFolder.c_str(), &st) != 0)
-		return StatusFromErrno(errno);
+	if (status_t status = StatPath(namedFolder, &st, true); status != B_OK)
+		return status;
 	dev_t device = VolumeIdFor(namedFolder, st);
 	FolderMap::Default().Remember(device, st.st_ino, namedFolder);
 	entry_ref result(device, st.st_ino, name.c_str());

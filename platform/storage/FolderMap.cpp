@@ -1,7 +1,7 @@
 // The folder map: two indexes over the same records, by node for lookups and
 // by path so a moved folder's descendants are found as one range.
 
-#include "StoragePrivate.h"
+#include "HostPaths.h"
 
 #include <map>
 #include <mutex>
@@ -18,7 +18,7 @@ bool
 HoldsFolder(const std::string& path, ino_t node)
 {
 	struct stat st;
-	return stat(path.c_str(), &st) == 0 && st.st_ino == node && S_ISDIR(st.st_mode);
+	return StatPath(path, &st, true) == B_OK && st.st_ino == node && S_ISDIR(st.st_mode);
 }
 
 }	// namespace

@@ -3,7 +3,7 @@
 #include <Entry.h>
 #include <TypeConstants.h>
 
-#include "StoragePrivate.h"
+#include "HostPaths.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -70,9 +70,9 @@ BNode::SetToHost(const std::string& hostPath, int openFlags, bool followLink)
 {
 	Unset();
 	int flags = openFlags | O_CLOEXEC | O_NOCTTY | (followLink ? 0 : O_NOFOLLOW);
-	platform::UniqueFd fd(open(hostPath.c_str(), flags, 0644));
-	if (!fd.IsValid())
-		return fStatus = platform::StatusFromErrno(errno);
+	platform::UniqueFd fd;
+	if (status_t status = platform::OpenPath(hostPath, flags, 0644, &fd); status != B_OK)
+		return fStatus = status;
 	struct stat st;
 	if (fstat(fd.Get(), &st) != 0)
 		return fStatus = platform::StatusFromErrno(errno);

@@ -1,6 +1,6 @@
 // Small host helpers shared by the node classes.
 
-#include "StoragePrivate.h"
+#include "HostPaths.h"
 
 #include <StorageDefs.h>
 
@@ -26,8 +26,10 @@ UniqueFd::Reset(int fd)
 status_t
 StatWithBirth(int folderFd, const char* path, int flags, struct stat* st, time_t* birthTime)
 {
+	ReachablePath at;
 	struct statx sx;
-	if (statx(folderFd, path, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+	if (at.SetTo(path, folderFd) != B_OK
+		|| statx(at.Folder(), at.Rest(), flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
 		return StatusFromErrno(errno);
 	*st = {};
 	st->st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
@@ -53,11 +55,18 @@ HostPathOfFd(int fd, std::string* hostPath)
 {
 	char link[64];
 	snprintf(link, sizeof(link), "/proc/self/fd/%d", fd);
-	std::string target(4096, '\0');
-	ssize_t length = readlink(link, target.data(), target.size());
-	if (length < 0)
-		return StatusFromErrno(errno);
-	target.resize(size_t(length));
+	std::string target;
+	status_t status = ReadLinkPath(link, &target);
+	if (status == B_NAME_TOO_LONG) {
+		// Deeper than the host names in one go: a folder is named through
+		// its parents, other nodes have no way up.
+		struct stat st;
+		if (fstat(fd, &st) != 0)
+			return StatusFromErrno(errno);
+		return S_ISDIR(st.st_mode) ? FolderPathOfFd(fd, hostPath) : B_NAME_TOO_LONG;
+	}
+	if (status != B_OK)
+		return status;
 	if (target.empty() || target[0] != '/')
 		return B_ENTRY_NOT_FOUND;
 	struct stat byFd, byPath;
@@ -93,5 +102,8 @@ platform_unlink(const char* path)
 		errno = EFAULT;
 		return -1;
 	}
-	return ::unlink(platform::HostPath(path).c_str());
+	platform::ReachablePath at;
+	if (at.SetTo(platform::HostPath(path)) != B_OK)
+		return -1;
+	return unlinkat(at.Folder(), at.Rest(), 0);
 }

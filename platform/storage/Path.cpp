@@ -3,11 +3,7 @@
 #include <Directory.h>
 #include <Entry.h>
 
-#include "StoragePrivate.h"
-
-#include <cerrno>
-
-#include <unistd.h>
+#include "HostPaths.h"
 
 namespace {
 
@@ -84,10 +80,10 @@ BPath::SetTo(const char* path, const char* leaf, bool normalize)
 		return fStatus = B_BAD_VALUE;
 	std::string full = path;
 	if (full[0] != '/') {
-		char buffer[4096];
-		if (getcwd(buffer, sizeof(buffer)) == nullptr)
-			return fStatus = platform::StatusFromErrno(errno);
-		full = platform::JoinPath(platform::PlatformPath(buffer), full);
+		std::string current;
+		if (status_t status = platform::CurrentHostFolder(&current); status != B_OK)
+			return fStatus = status;
+		full = platform::JoinPath(platform::PlatformPath(current), full);
 	}
 	if (leaf != nullptr && leaf[0] != '\0')
 		full = platform::JoinPath(full, leaf);
@@ -99,8 +95,8 @@ BPath::SetTo(const char* path, const char* leaf, bool normalize)
 			return fStatus = status;
 		full = platform::PlatformPath(name == "." ? folder : platform::JoinPath(folder, name));
 	}
-	if (full.size() >= B_PATH_NAME_LENGTH)
-		return fStatus = B_NAME_TOO_LONG;
+	// Any length: B_PATH_NAME_LENGTH sizes buffers for paths to show, while
+	// host folders nest deeper than that.
 	fPath = std::move(full);
 	return fStatus = B_OK;
 }

@@ -1,8 +1,7 @@
 // The path namespace and the volume table: one lazily built state behind one
 // lock, rebuilt only by ResetStorageForTesting.
 
-#include "StoragePrivate.h"
-
+#include "HostPaths.h"
 #include "MountTable.h"
 
 #include <cerrno>
@@ -83,10 +82,8 @@ LexicalPath(std::string_view path)
 std::string
 CurrentFolder()
 {
-	char buffer[4096];
-	if (getcwd(buffer, sizeof(buffer)) == nullptr)
-		return "/";
-	return buffer;
+	std::string folder;
+	return CurrentHostFolder(&folder) == B_OK ? folder : std::string("/");
 }
 
 std::string

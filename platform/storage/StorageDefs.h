@@ -9,6 +9,9 @@
 
 #define B_DEV_NAME_LENGTH 128
 #define B_FILE_NAME_LENGTH 256
+// A buffer size for paths to show, not a limit: the kit takes host paths of
+// any length, and the calls that copy a path into a caller's buffer give
+// B_NAME_TOO_LONG rather than a cut one.
 #define B_PATH_NAME_LENGTH 1024
 #define B_ATTR_NAME_LENGTH 256
 #define B_MIME_TYPE_LENGTH 240

@@ -232,8 +232,10 @@ private:
 // statx: AT_SYMLINK_NOFOLLOW, AT_EMPTY_PATH with an fd and "".
 [[nodiscard]] status_t StatWithBirth(int folderFd, const char* path, int flags,
 	struct stat* st, time_t* birthTime);
-// The host path an open fd names now (it follows renames); B_ENTRY_NOT_FOUND
-// once the node is gone.
+// The host path an open fd names now (it follows renames), at any depth for
+// a folder; B_ENTRY_NOT_FOUND once the node is gone, B_NAME_TOO_LONG for
+// another node deeper than the host names (it has no way up to its folder).
+// Calls on paths of any length are in HostPaths.h.
 [[nodiscard]] status_t HostPathOfFd(int fd, std::string* hostPath);
 // "folder" + "/" + leaf, without doubling a slash.
 std::string JoinPath(std::string_view folder, std::string_view leaf);

@@ -2,14 +2,28 @@
 
 #include <Entry.h>
 
-#include "StoragePrivate.h"
+#include "HostPaths.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace {
+
+// The whole target, as a platform path when absolute.
+[[nodiscard]] status_t
+ReadTarget(int fd, std::string* target)
+{
+	if (status_t status = platform::ReadLinkAt(fd, "", target); status != B_OK)
+		return status;
+	if (!target->empty() && (*target)[0] == '/')
+		*target = platform::PlatformPath(*target);
+	return B_OK;
+}
+
+}	// namespace
+
 
 BSymLink::BSymLink() = default;
 
@@ -77,23 +91,23 @@ BSymLink::ReadLink(char* buffer, size_t size) const
 		return fStatus;
 	if (buffer == nullptr || size == 0)
 		return B_BAD_VALUE;
-	std::string target(B_PATH_NAME_LENGTH * 4, '\0');
-	ssize_t length = readlinkat(fFd, "", target.data(), target.size());
-	if (length < 0)
-		return platform::StatusFromErrno(errno);
-	target.resize(size_t(length));
-	if (!target.empty() && target[0] == '/')
-		target = platform::PlatformPath(target);
-	size_t count = std::min(size - 1, target.size());
-	memcpy(buffer, target.data(), count);
-	buffer[count] = '\0';
-	return ssize_t(count);
+	std::string target;
+	if (status_t status = ReadTarget(fFd, &target); status != B_OK)
+		return status;
+	// A cut path would name another entry: better none than that.
+	if (target.size() >= size) {
+		buffer[0] = '\0';
+		return B_NAME_TOO_LONG;
+	}
+	memcpy(buffer, target.data(), target.size() + 1);
+	return ssize_t(target.size());
 }
 
 
 bool
 BSymLink::IsAbsolute() const
 {
-	char buffer[B_PATH_NAME_LENGTH];
-	return ReadLink(buffer, sizeof(buffer)) > 0 && buffer[0] == '/';
+	std::string target;
+	return fStatus == B_OK && ReadTarget(fFd, &target) == B_OK && !target.empty()
+		&& target[0] == '/';
 }

@@ -19,7 +19,9 @@ public:
 	status_t SetTo(const char* path);
 
 	// The target, as a platform path when absolute; bytes copied without the
-	// NUL (the text is always terminated), or a negative status.
+	// NUL (the text is always terminated), or a negative status:
+	// B_NAME_TOO_LONG, with "" in the buffer, when the target and its NUL do
+	// not fit in size bytes.
 	ssize_t ReadLink(char* buffer, size_t size) const;
 	bool IsAbsolute() const;
 

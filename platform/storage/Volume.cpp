@@ -3,7 +3,7 @@
 #include <Directory.h>
 #include <fs_info.h>
 
-#include "StoragePrivate.h"
+#include "HostPaths.h"
 
 #include <cerrno>
 #include <cstring>
@@ -222,7 +222,7 @@ dev_for_path(const char* path)
 		return status;
 	std::string full = leaf == "." ? folder : platform::JoinPath(folder, leaf);
 	struct stat st;
-	if (stat(full.c_str(), &st) != 0)
-		return platform::StatusFromErrno(errno);
+	if (status_t status = platform::StatPath(full, &st, true); status != B_OK)
+		return status;
 	return platform::VolumeIdFor(full, st);
 }
