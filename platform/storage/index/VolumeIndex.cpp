@@ -344,28 +344,6 @@ VolumeIndex::Refresh(uint32 folder, std::string_view leaf, bool readAttributes,
 	if (existing != EntryTable::kNone)
 		RemoveTree(existing, changes);
 
-	// A folder is in one place only: finding it elsewhere, no longer where
-	// it was, means it moved while we did not see the pair of events. Still
-	// there, it is a second view of it (a bind mount), entered once.
-	if (S_ISDIR(record.facts.mode)) {
-		bool stillThere = false;
-		const uint32 other = SameFolderElsewhere(record.facts, &stillThere);
-		if (other != EntryTable::kNone && !stillThere && !IsBelow(folder, other)) {
-			IndexChange change = ChangeOf(other, IndexChange::Kind::kMoved);
-			change.fromFolder = FolderInode(other);
-			change.fromName = fEntries.At(other).leaf;
-			change.toFolder = fEntries.At(folder).facts.inode;
-			change.name = std::string(leaf);
-			if (!readAttributes)
-				record.attributes = fEntries.At(other).attributes;
-			fEntries.Relink(other, folder, leaf);
-			fEntries.Update(other, std::move(record));
-			changes.push_back(std::move(change));
-			FolderMap::Default().Moved(fDevice, ino_t(fEntries.At(other).facts.inode),
-				HostPath(other));
-			return true;
-		}
-	}
 	if (!readAttributes && EntryReader::ReadAttributes(path, &record.attributes) != B_OK)
 		return true;
 	AddTree(folder, leaf, std::move(record), changes);
@@ -511,13 +489,30 @@ VolumeIndex::AddTree(uint32 folder, std::string_view leaf, EntryRecord&& record,
 		if (fEntries.FindChild(item.folder, item.leaf) != EntryTable::kNone)
 			continue;
 		const bool isFolder = S_ISDIR(item.record.facts.mode);
-		// A folder indexed elsewhere and still there (a bind mount of a part
-		// of the volume) is not entered twice. One that is no longer there
-		// was deleted, and its number reused, or moved: events still to
-		// come say which.
+		// A folder is in one place only. Found elsewhere and no longer
+		// there, it moved while we did not see the pair of events (into a
+		// folder not watched yet, say): it moves here with everything below
+		// it, which its watch has kept current. Still there, it is a second
+		// view of it (a bind mount of a part of the volume), not entered
+		// twice. A folder made anew with a deleted one's number is another
+		// node, and is walked.
 		bool seen = false;
-		if (isFolder)
-			(void)SameFolderElsewhere(item.record.facts, &seen);
+		if (isFolder) {
+			const uint32 other = SameFolderElsewhere(item.record.facts, &seen);
+			if (other != EntryTable::kNone && !seen && !IsBelow(item.folder, other)) {
+				IndexChange change = ChangeOf(other, IndexChange::Kind::kMoved);
+				change.fromFolder = FolderInode(other);
+				change.fromName = fEntries.At(other).leaf;
+				change.toFolder = fEntries.At(item.folder).facts.inode;
+				change.name = item.leaf;
+				fEntries.Relink(other, item.folder, item.leaf);
+				fEntries.Update(other, std::move(item.record));
+				changes.push_back(std::move(change));
+				FolderMap::Default().Moved(fDevice, ino_t(fEntries.At(other).facts.inode),
+					HostPath(other));
+				continue;
+			}
+		}
 		const uint32 slot = fEntries.Insert(item.folder, item.leaf, std::move(item.record));
 		IndexChange change = ChangeOf(slot, IndexChange::Kind::kCreated);
 		change.toFolder = fEntries.At(item.folder).facts.inode;

@@ -217,11 +217,14 @@ public:
 };
 
 
-// Each case: a tree to start from, then changes made in one go.
+// Each case: a tree to start from, then changes made in one go, then
+// (where given) more changes in a batch of their own, which find the index
+// still watching what it should.
 struct Case {
 	const char* name;
 	std::function<void(IndexModel&)> before;
 	std::function<void(IndexModel&)> changes;
+	std::function<void(IndexModel&)> later = nullptr;
 };
 
 
@@ -242,6 +245,11 @@ TEST_P(IndexModelCases, OneBatchOfChangesLeavesTheIndexLikeAFreshWalk)
 	GetParam().changes(*this);
 	Apply();
 	ExpectLikeAFreshWalk(GetParam().name);
+	if (GetParam().later == nullptr)
+		return;
+	GetParam().later(*this);
+	Apply();
+	ExpectLikeAFreshWalk(std::string(GetParam().name) + ", later");
 }
 
 
@@ -310,6 +318,31 @@ INSTANTIATE_TEST_SUITE_P(Batches, IndexModelCases, testing::Values(
 			t.MakeFile(("../outside/M/N/g"));
 			t.Rename(t.fOutside + "/M", t.At("M2"));
 		}},
+	Case{"FolderMovedIntoAFolderJustMade",
+		[](IndexModel& t) {
+			t.MakeFolders("G/sub");
+			t.MakeFile("G/a.log", "red");
+			t.MakeFile("G/sub/b.log", "red");
+		},
+		[](IndexModel& t) {
+			ASSERT_EQ(mkdir(t.At("X").c_str(), 0755), 0);
+			t.Rename(t.At("G"), t.At("X/G"));
+		},
+		[](IndexModel& t) {
+			t.MakeFile("X/G/sub/c.log", "red");
+			t.Tag("X/G/a.log", "blue");
+		}},
+	Case{"FolderMovedIntoAFolderJustMadeThatMovesOn",
+		[](IndexModel& t) {
+			t.MakeFolders("G/sub");
+			t.MakeFile("G/a.log", "red");
+		},
+		[](IndexModel& t) {
+			ASSERT_EQ(mkdir(t.At("X").c_str(), 0755), 0);
+			t.Rename(t.At("G"), t.At("X/G"));
+			t.Rename(t.At("X"), t.At("Y"));
+		},
+		[](IndexModel& t) { t.MakeFile("Y/G/sub/c.log", "red"); }},
 	Case{"RenamedOverAnotherEntry",
 		[](IndexModel& t) {
 			t.MakeFile("a", "red");
