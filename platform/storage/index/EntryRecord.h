@@ -25,6 +25,9 @@ struct EntryFacts {
 	// apart: the host reuses an inode number as soon as it is free.
 	// kUnknownBirth where the host keeps no birth time.
 	uint32 createdNanoseconds = 0;
+	// How many links the node has (0: not known); not a difference anyone is
+	// told of, but it says which entries may change through another name.
+	uint32 links = 0;
 
 	static constexpr uint32 kUnknownBirth = UINT32_MAX;
 

@@ -152,6 +152,7 @@ EventApplier::RetryWaiting(std::map<dev_t, IndexChanges>& changes,
 {
 	std::vector<Retry> retries;
 	retries.swap(fRetries);
+	std::set<dev_t> unsure;
 	std::vector<uint32> slots;
 	for (Retry& retry : retries) {
 		VolumeIndex* index = fVolumes(retry.device);
@@ -164,12 +165,20 @@ EventApplier::RetryWaiting(std::map<dev_t, IndexChanges>& changes,
 			if (index->Entries().At(slot).serial == retry.serial && index->IsFolder(slot))
 				folder = slot;
 		}
-		if (folder == EntryTable::kNone)
-			continue;	// the folder itself is gone
+		if (folder == EntryTable::kNone) {
+			// The folder itself is gone, and with it what happened there:
+			// a node linked from elsewhere may have changed.
+			unsure.insert(retry.device);
+			continue;
+		}
 		touched.emplace_back(retry.device, folder);
 		if (!index->Refresh(folder, retry.leaf, true, changes[retry.device])
 			&& ++retry.rounds < kRetryRounds)
 			fRetries.push_back(std::move(retry));
+	}
+	for (const dev_t device : unsure) {
+		if (VolumeIndex* index = fVolumes(device))
+			index->RefreshLinkedNodes(changes[device]);
 	}
 }
 

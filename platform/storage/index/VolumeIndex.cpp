@@ -278,6 +278,52 @@ VolumeIndex::UpdateNode(uint32 slot, EntryRecord&& record, IndexChange&& change,
 
 
 void
+VolumeIndex::RefreshOtherLinks(uint32 slot, IndexChanges& changes)
+{
+	const EntryFacts facts = fEntries.At(slot).facts;
+	if (S_ISDIR(facts.mode))
+		return;
+	std::vector<uint32> links;
+	fEntries.FindAllInode(facts.inode, links);
+	for (const uint32 link : links) {
+		if (link == slot || link == EntryTable::kRoot
+			|| !SameNode(fEntries.At(link).facts, facts))
+			continue;
+		EntryRecord record;
+		if (EntryReader::Read(HostPath(link), true, &record) != B_OK
+			|| !SameNode(record.facts, facts))
+			continue;
+		IndexChange change = ChangeOf(link, IndexChange::Kind::kChanged);
+		change.statChanged = FactsDiffer(fEntries.At(link).facts, record.facts);
+		DiffAttributes(fEntries.At(link).attributes, record.attributes, change.attributes);
+		UpdateNode(link, std::move(record), std::move(change), changes);
+		return;
+	}
+}
+
+
+void
+VolumeIndex::RefreshLinkedNodes(IndexChanges& changes)
+{
+	for (uint32 slot = 1; slot < fEntries.SlotLimit(); slot++) {
+		if (!fEntries.IsUsed(slot))
+			continue;
+		const EntryFacts facts = fEntries.At(slot).facts;
+		if (S_ISDIR(facts.mode) || facts.links == 1)
+			continue;
+		EntryRecord record;
+		if (EntryReader::Read(HostPath(slot), true, &record) != B_OK
+			|| !SameNode(record.facts, facts))
+			continue;
+		IndexChange change = ChangeOf(slot, IndexChange::Kind::kChanged);
+		change.statChanged = FactsDiffer(facts, record.facts);
+		DiffAttributes(fEntries.At(slot).attributes, record.attributes, change.attributes);
+		UpdateNode(slot, std::move(record), std::move(change), changes);
+	}
+}
+
+
+void
 VolumeIndex::ShareWithLinks(uint32 slot, IndexChanges& changes)
 {
 	// Every link of a node shares its facts and attributes; the host
@@ -314,14 +360,24 @@ VolumeIndex::Refresh(uint32 folder, std::string_view leaf, bool readAttributes,
 		return true;
 	// The folder's path may lead elsewhere by now (it moved, and another
 	// folder took its name): what is read there is not this folder's.
-	if (!FolderIsWhereKnown(folder))
+	if (!FolderIsWhereKnown(folder)) {
+		// Its other links can tell what was done to the entry's node now.
+		const uint32 existing = fEntries.FindChild(folder, leaf);
+		if (existing != EntryTable::kNone)
+			RefreshOtherLinks(existing, changes);
 		return false;
+	}
 	const std::string path = HostPath(folder) + "/" + std::string(leaf);
 	EntryRecord record;
 	const status_t status = EntryReader::Read(path, readAttributes, &record);
 	uint32 existing = fEntries.FindChild(folder, leaf);
-	if (status == B_ENTRY_NOT_FOUND || status == B_NOT_A_DIRECTORY)
+	if (status == B_ENTRY_NOT_FOUND || status == B_NOT_A_DIRECTORY) {
+		// Gone by now; what was done to its node through it shows through
+		// the node's other links, whose folders heard nothing.
+		if (existing != EntryTable::kNone)
+			RefreshOtherLinks(existing, changes);
 		return FolderIsWhereKnown(folder);
+	}
 	if (status != B_OK || record.hostDevice != fHostDevice) {
 		// Unreadable, or a mount of another device: not ours.
 		if (existing != EntryTable::kNone)
@@ -433,8 +489,12 @@ VolumeIndex::Forget(uint32 folder, std::string_view leaf, IndexChanges& changes)
 	if (!IsFolder(folder))
 		return;
 	const uint32 slot = fEntries.FindChild(folder, leaf);
-	if (slot != EntryTable::kNone)
-		RemoveTree(slot, changes);
+	if (slot == EntryTable::kNone)
+		return;
+	// What was done to the node through this link before it went, the
+	// node's other links still show.
+	RefreshOtherLinks(slot, changes);
+	RemoveTree(slot, changes);
 }
 
 

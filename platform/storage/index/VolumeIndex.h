@@ -79,6 +79,11 @@ public:
 	void AddTree(uint32 folder, std::string_view leaf, EntryRecord&& record,
 		IndexChanges& changes);
 
+	// Reads again every file whose node has other links: a change made
+	// through a link the index never learned of, in a folder that has left
+	// the volume since, shows only there.
+	void RefreshLinkedNodes(IndexChanges& changes);
+
 	// A change of the entry at slot, about its node.
 	IndexChange ChangeOf(uint32 slot, IndexChange::Kind kind) const;
 
@@ -93,6 +98,8 @@ private:
 		IndexChanges& changes);
 	// Gives the other links of the node at slot its facts and attributes.
 	void ShareWithLinks(uint32 slot, IndexChanges& changes);
+	// Reads the node at slot again through another of its links.
+	void RefreshOtherLinks(uint32 slot, IndexChanges& changes);
 	bool IsBelow(uint32 slot, uint32 ancestor) const;
 	void Reread(uint32 folder, IndexChanges& changes);
 	void Watch(uint32 folder);

@@ -373,7 +373,7 @@ TEST_F(IndexModel, RandomBatchesLeaveTheIndexLikeAFreshWalk)
 	for (int round = 0; round < 30; round++) {
 		for (int step = 0; step < 25; step++) {
 			const std::string one = any(), other = any();
-			const unsigned kind = random() % 8;
+			const unsigned kind = random() % 12;
 			if (trace)
 				printf("%d.%d: %u %s %s\n", round, step, kind, one.c_str(), other.c_str());
 			switch (kind) {
@@ -390,6 +390,10 @@ TEST_F(IndexModel, RandomBatchesLeaveTheIndexLikeAFreshWalk)
 				case 5: (void)link(At(one).c_str(), At(other).c_str()); break;
 				case 6: (void)rename(At(one).c_str(), (fOutside + "/away").c_str()); break;
 				case 7: (void)rename((fOutside + "/away").c_str(), At(one).c_str()); break;
+				case 8: (void)removexattr(At(one).c_str(), "user.tag"); break;
+				case 9: (void)setxattr(At(one).c_str(), "user.tag", "blue", 4, 0); break;
+				case 10: (void)truncate(At(one).c_str(), off_t(random() % 300)); break;
+				case 11: (void)symlink(other.c_str(), At(one).c_str()); break;
 			}
 		}
 		Apply();
