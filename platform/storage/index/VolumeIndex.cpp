@@ -489,12 +489,8 @@ VolumeIndex::Forget(uint32 folder, std::string_view leaf, IndexChanges& changes)
 	if (!IsFolder(folder))
 		return;
 	const uint32 slot = fEntries.FindChild(folder, leaf);
-	if (slot == EntryTable::kNone)
-		return;
-	// What was done to the node through this link before it went, the
-	// node's other links still show.
-	RefreshOtherLinks(slot, changes);
-	RemoveTree(slot, changes);
+	if (slot != EntryTable::kNone)
+		RemoveTree(slot, changes);
 }
 
 
@@ -507,6 +503,9 @@ VolumeIndex::RemoveTree(uint32 top, IndexChanges& changes)
 	while (true) {
 		while (fEntries.At(slot).firstChild != EntryTable::kNone)
 			slot = fEntries.At(slot).firstChild;
+		// What was done to the node through this link before it went, the
+		// node's other links still show.
+		RefreshOtherLinks(slot, changes);
 		const EntryTable::Entry& entry = fEntries.At(slot);
 		const uint32 parent = entry.parent;
 		IndexChange change = ChangeOf(slot, IndexChange::Kind::kRemoved);

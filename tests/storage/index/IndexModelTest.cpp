@@ -143,6 +143,14 @@ public:
 		while (fWatcher.Wait(200)) {
 			FolderEventBatch batch;
 			fWatcher.Read(batch);
+			ApplyBatch(batch, &all);
+		}
+		return all;
+	}
+
+	void ApplyBatch(const FolderEventBatch& batch, IndexChanges* all = nullptr)
+	{
+		{
 			EXPECT_FALSE(batch.overflow);
 			if (getenv("HOLLISK_TRACE") != nullptr) {
 				for (const auto& event : batch.events) {
@@ -157,10 +165,10 @@ public:
 				if (getenv("HOLLISK_TRACE") != nullptr)
 					printf("  change %d node %llu slot %u %s\n", int(change.kind),
 						(unsigned long long)change.node, change.slot, change.name.c_str());
-				all.push_back(std::move(change));
+				if (all != nullptr)
+					all->push_back(std::move(change));
 			}
 		}
-		return all;
 	}
 
 	void ExpectLikeAFreshWalk(const std::string& what)
@@ -353,7 +361,9 @@ INSTANTIATE_TEST_SUITE_P(Batches, IndexModelCases, testing::Values(
 
 
 // Random changes of every kind, several runs of them, each applied as one
-// batch: the index must equal the tree after each.
+// batch while the tree goes on changing (as it does on a busy host, where a
+// batch is read and applied while the next one is made): the index must
+// equal the tree once every batch is applied.
 TEST_F(IndexModel, RandomBatchesLeaveTheIndexLikeAFreshWalk)
 {
 	// HOLLISK_SEED replays a failing run; HOLLISK_TRACE prints its changes.
@@ -370,8 +380,7 @@ TEST_F(IndexModel, RandomBatchesLeaveTheIndexLikeAFreshWalk)
 	std::vector<std::string> names = {"a", "b", "a/c", "b/d", "a/f1", "b/f2", "a/c/f3",
 		"b/d/f4", "e", "a/e", "b/d/e", "f5"};
 	const auto any = [&] { return names[random() % names.size()]; };
-	for (int round = 0; round < 30; round++) {
-		for (int step = 0; step < 25; step++) {
+	const auto change = [&](int round, int step) {
 			const std::string one = any(), other = any();
 			const unsigned kind = random() % 12;
 			if (trace)
@@ -395,7 +404,17 @@ TEST_F(IndexModel, RandomBatchesLeaveTheIndexLikeAFreshWalk)
 				case 10: (void)truncate(At(one).c_str(), off_t(random() % 300)); break;
 				case 11: (void)symlink(other.c_str(), At(one).c_str()); break;
 			}
-		}
+	};
+	for (int round = 0; round < 30; round++) {
+		for (int step = 0; step < 25; step++)
+			change(round, step);
+		// Read now, applied after more changes.
+		FolderEventBatch early;
+		if (fWatcher.Wait(100))
+			fWatcher.Read(early);
+		for (int step = 25; step < 35; step++)
+			change(round, step);
+		ApplyBatch(early);
 		Apply();
 		ExpectLikeAFreshWalk("round " + std::to_string(round));
 		if (HasFailure())
