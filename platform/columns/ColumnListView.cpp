@@ -6,9 +6,11 @@
 #include <Message.h>
 #include <Row.h>
 #include <ScrollBar.h>
+#include <SelectionModel.h>
 #include <Window.h>
 
 #include "ColumnHeaderViewPrivate.h"
+#include "ColumnSelectionRowsPrivate.h"
 #include "ColumnsPrivate.h"
 #include "RowAreaViewPrivate.h"
 #include "RowTreePrivate.h"
@@ -61,8 +63,8 @@ BColumnListView::BColumnListView(BRect frame, const char* name, uint32 resizingM
 	BInvoker(),
 	fSortingEnabled(true),
 	fRows(std::make_unique<platform::RowTree>()),
-	fFocusRow(nullptr),
-	fAnchorRow(nullptr),
+	fSelectionRows(std::make_unique<platform::ColumnSelectionRows>(*this)),
+	fSelection(std::make_unique<platform::SelectionModel>(*fSelectionRows, true)),
 	fLastClickedRow(nullptr),
 	fSelectionMode(B_MULTIPLE_SELECTION_LIST),
 	fBorder(border),

@@ -19,8 +19,10 @@ class BScrollBar;
 
 namespace platform {
 class ColumnHeaderView;
+class ColumnSelectionRows;
 class RowAreaView;
 class RowTree;
+class SelectionModel;
 }
 
 enum ColumnListViewColor {
@@ -102,7 +104,8 @@ public:
 	void Deselect(BRow* row);
 	void DeselectAll();
 	BRow* FocusRow() const;
-	// select adds the row to the selection without clearing it.
+	// Moves the focus and the anchor that Shift extends from; select adds
+	// the row to the selection without clearing it.
 	void SetFocusRow(int32 index, bool select = false);
 	void SetFocusRow(BRow* row, bool select = false);
 	void SetSelectionMessage(BMessage* message);
@@ -135,6 +138,7 @@ private:
 	friend class BColumn;
 	friend class BRow;
 	friend class platform::ColumnHeaderView;
+	friend class platform::ColumnSelectionRows;
 	friend class platform::RowAreaView;
 
 	// Column and field bookkeeping.
@@ -156,11 +160,10 @@ private:
 
 	// Selection, focus and input from the row view.
 	void SetSelected(BRow* row, bool selected);
-	void SelectOnly(BRow* row);
-	void SelectRange(BRow* from, BRow* to);
 	void ClickRow(BPoint point, uint32 buttons, uint32 modifiers, int32 clicks);
-	void MoveFocus(int32 delta, uint32 modifiers);
 	void NotifySelectionChanged();
+	// A row of the list at the top level, which the selection covers.
+	bool IsTopLevelRow(const BRow* row) const;
 
 	// Layout.
 	void LayoutChildren();
@@ -173,8 +176,9 @@ private:
 	std::vector<BColumn*> fSortColumns;
 	bool fSortingEnabled;
 	std::unique_ptr<platform::RowTree> fRows;
-	BRow* fFocusRow;
-	BRow* fAnchorRow;
+	// The model keeps a reference to the rows: it goes first.
+	std::unique_ptr<platform::ColumnSelectionRows> fSelectionRows;
+	std::unique_ptr<platform::SelectionModel> fSelection;
 	BRow* fLastClickedRow;
 	list_view_type fSelectionMode;
 	std::unique_ptr<BMessage> fSelectionMessage;

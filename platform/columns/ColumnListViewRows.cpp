@@ -4,6 +4,7 @@
 #include <Column.h>
 #include <Field.h>
 #include <Row.h>
+#include <SelectionModel.h>
 
 #include "ColumnHeaderViewPrivate.h"
 #include "RowAreaViewPrivate.h"
@@ -203,10 +204,7 @@ BColumnListView::RemoveRow(BRow* row)
 	bool shown = topLevel && GetRowRect(row, &rect);
 	if (wasSelected)
 		tree.SetSelected(row, false);
-	if (fFocusRow == row)
-		fFocusRow = nullptr;
-	if (fAnchorRow == row)
-		fAnchorRow = nullptr;
+	fSelection->Forget(row);
 	if (fLastClickedRow == row)
 		fLastClickedRow = nullptr;
 	fRowArea->RowRemoved(row);
@@ -227,8 +225,7 @@ void
 BColumnListView::Clear()
 {
 	bool hadSelection = fRows->CountSelected() > 0;
-	fFocusRow = nullptr;
-	fAnchorRow = nullptr;
+	fSelection->Reset();
 	fLastClickedRow = nullptr;
 	fRowArea->RowRemoved(nullptr);
 	for (BRow* row : fRows->TakeAll()) {

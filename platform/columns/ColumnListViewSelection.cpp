@@ -1,14 +1,16 @@
 // Selection, focus, and what the keys and clicks of the row view do to them.
 #include <ColumnListView.h>
 
+#include <ListKeys.h>
 #include <Row.h>
+#include <SelectionModel.h>
 
+#include "ColumnSelectionRowsPrivate.h"
 #include "ColumnsPrivate.h"
 #include "RowAreaViewPrivate.h"
 #include "RowTreePrivate.h"
 
-#include <algorithm>
-
+using platform::ColumnSelectionRows;
 using platform::CurrentMessageInt32;
 
 
@@ -19,12 +21,8 @@ void
 BColumnListView::SetSelectionMode(list_view_type type)
 {
 	fSelectionMode = type;
-	if (type == B_SINGLE_SELECTION_LIST && fRows->CountSelected() > 1) {
-		BRow* keep = fFocusRow != nullptr && fFocusRow->IsSelected()
-			? fFocusRow : CurrentSelection();
-		SelectOnly(keep);
+	if (fSelection->SetMultiple(type == B_MULTIPLE_SELECTION_LIST))
 		NotifySelectionChanged();
-	}
 }
 
 
@@ -38,9 +36,16 @@ BColumnListView::SelectionMode() const
 BRow*
 BColumnListView::CurrentSelection(BRow* last) const
 {
-	if (last != nullptr && (last->fList != this || last->fParent != nullptr))
+	if (last != nullptr && !IsTopLevelRow(last))
 		return nullptr;
 	return fRows->NextSelected(last);
+}
+
+
+bool
+BColumnListView::IsTopLevelRow(const BRow* row) const
+{
+	return row != nullptr && row->fList == this && row->fParent == nullptr;
 }
 
 
@@ -54,52 +59,13 @@ BColumnListView::SetSelected(BRow* row, bool selected)
 }
 
 
-// Leaves row as the only selected row (none when row is null).
-void
-BColumnListView::SelectOnly(BRow* row)
-{
-	for (BRow* selected = fRows->NextSelected(nullptr); selected != nullptr;) {
-		BRow* next = fRows->NextSelected(selected);
-		if (selected != row)
-			SetSelected(selected, false);
-		selected = next;
-	}
-	if (row != nullptr)
-		SetSelected(row, true);
-}
-
-
-// Adds every row between from and to, both included, to the selection.
-void
-BColumnListView::SelectRange(BRow* from, BRow* to)
-{
-	int32 a = from != nullptr ? IndexOf(from) : -1;
-	int32 b = IndexOf(to);
-	if (b < 0)
-		return;
-	if (a < 0)
-		a = b;
-	int32 first = std::min(a, b);
-	int32 last = std::max(a, b);
-	fRows->Walk(first, [&](BRow* row) {
-		SetSelected(row, true);
-		return ++first <= last;
-	});
-}
-
-
 void
 BColumnListView::AddToSelection(BRow* row)
 {
-	if (row == nullptr || row->fList != this || row->fParent != nullptr)
+	if (!IsTopLevelRow(row) || row->IsSelected())
 		return;
-	if (row->IsSelected())
-		return;
-	if (fSelectionMode == B_SINGLE_SELECTION_LIST)
-		SelectOnly(row);
-	else
-		SetSelected(row, true);
-	NotifySelectionChanged();
+	if (fSelection->SetSelected(IndexOf(row), true))
+		NotifySelectionChanged();
 }
 
 
@@ -108,7 +74,10 @@ BColumnListView::Deselect(BRow* row)
 {
 	if (row == nullptr || row->fList != this || !row->IsSelected())
 		return;
-	SetSelected(row, false);
+	if (row->fParent != nullptr)
+		SetSelected(row, false);
+	else
+		(void)fSelection->SetSelected(IndexOf(row), false);
 	NotifySelectionChanged();
 }
 
@@ -116,17 +85,15 @@ BColumnListView::Deselect(BRow* row)
 void
 BColumnListView::DeselectAll()
 {
-	if (fRows->CountSelected() == 0)
-		return;
-	SelectOnly(nullptr);
-	NotifySelectionChanged();
+	if (fSelection->DeselectOutside(0, -1))
+		NotifySelectionChanged();
 }
 
 
 BRow*
 BColumnListView::FocusRow() const
 {
-	return fFocusRow;
+	return ColumnSelectionRows::RowOf(fSelection->FocusRow());
 }
 
 
@@ -141,14 +108,9 @@ BColumnListView::SetFocusRow(int32 index, bool select)
 void
 BColumnListView::SetFocusRow(BRow* row, bool select)
 {
-	if (row == nullptr || row->fList != this || row->fParent != nullptr)
+	if (!IsTopLevelRow(row))
 		return;
-	BRow* old = fFocusRow;
-	fFocusRow = row;
-	fAnchorRow = row;
-	if (old != nullptr)
-		InvalidateRow(old);
-	InvalidateRow(row);
+	fSelection->SetCursor(IndexOf(row));
 	if (select)
 		AddToSelection(row);
 }
@@ -209,36 +171,6 @@ BColumnListView::ItemInvoked()
 
 
 void
-BColumnListView::MoveFocus(int32 delta, uint32 modifiers)
-{
-	int32 count = CountRows();
-	if (count == 0)
-		return;
-	int32 focus = IndexOf(fFocusRow);
-	int32 target;
-	if (focus < 0)
-		target = delta > 0 ? 0 : count - 1;
-	else
-		target = std::clamp(focus + delta, int32(0), count - 1);
-	BRow* row = RowAt(target);
-	BRow* old = fFocusRow;
-	fFocusRow = row;
-	if (old != nullptr)
-		InvalidateRow(old);
-	InvalidateRow(row);
-	if ((modifiers & B_SHIFT_KEY) != 0 && fSelectionMode == B_MULTIPLE_SELECTION_LIST) {
-		SelectRange(old != nullptr ? old : row, row);
-		NotifySelectionChanged();
-	} else if ((modifiers & (B_CONTROL_KEY | B_COMMAND_KEY)) == 0) {
-		SelectOnly(row);
-		fAnchorRow = row;
-		NotifySelectionChanged();
-	}
-	ScrollTo(row);
-}
-
-
-void
 BColumnListView::KeyDown(const char* bytes, int32 numBytes)
 {
 	if (bytes == nullptr || numBytes < 1) {
@@ -246,37 +178,19 @@ BColumnListView::KeyDown(const char* bytes, int32 numBytes)
 		return;
 	}
 	uint32 modifiers = uint32(CurrentMessageInt32(this, "modifiers", 0));
-	float page = fRowArea->Bounds().Height() + 1;
-	float rowHeight = fFocusRow != nullptr ? fFocusRow->Height()
-		: (CountRows() > 0 ? RowAt(0)->Height() : 16.0f);
-	int32 pageRows = std::max(int32(1), int32(page / rowHeight) - 1);
+	platform::CursorCommand command = platform::ListKeyCommand(bytes[0], modifiers);
+	// Space alone toggles the focus row here, as Control+Space does in every list.
+	if (bytes[0] == B_SPACE)
+		command = {platform::CursorMove::kStay, platform::SelectAction::kToggle};
+	if (command.move != platform::CursorMove::kNone) {
+		int32 landed = -1;
+		if (fSelection->Run(command, &landed))
+			NotifySelectionChanged();
+		if (BRow* row = RowAt(landed))
+			ScrollTo(row);
+		return;
+	}
 	switch (bytes[0]) {
-		case B_UP_ARROW:
-			MoveFocus(-1, modifiers);
-			break;
-		case B_DOWN_ARROW:
-			MoveFocus(1, modifiers);
-			break;
-		case B_PAGE_UP:
-			MoveFocus(-pageRows, modifiers);
-			break;
-		case B_PAGE_DOWN:
-			MoveFocus(pageRows, modifiers);
-			break;
-		case B_HOME:
-			MoveFocus(-CountRows(), modifiers);
-			break;
-		case B_END:
-			MoveFocus(CountRows(), modifiers);
-			break;
-		case B_SPACE:
-			if (fFocusRow != nullptr) {
-				if (fFocusRow->IsSelected())
-					Deselect(fFocusRow);
-				else
-					AddToSelection(fFocusRow);
-			}
-			break;
 		case B_ENTER:
 			if (CurrentSelection() != nullptr)
 				ItemInvoked();
@@ -297,26 +211,8 @@ BColumnListView::ClickRow(BPoint point, uint32, uint32 modifiers, int32 clicks)
 		DeselectAll();
 		return;
 	}
-	bool multiple = fSelectionMode == B_MULTIPLE_SELECTION_LIST;
-	if ((modifiers & B_SHIFT_KEY) != 0 && multiple) {
-		SelectRange(fAnchorRow, row);
+	if (fSelection->Apply(platform::ListClickAction(modifiers), IndexOf(row)))
 		NotifySelectionChanged();
-	} else if ((modifiers & (B_COMMAND_KEY | B_CONTROL_KEY)) != 0 && multiple) {
-		SetSelected(row, !row->IsSelected());
-		fAnchorRow = row;
-		NotifySelectionChanged();
-	} else {
-		bool changed = !row->IsSelected() || fRows->CountSelected() != 1;
-		SelectOnly(row);
-		fAnchorRow = row;
-		if (changed)
-			NotifySelectionChanged();
-	}
-	BRow* old = fFocusRow;
-	fFocusRow = row;
-	if (old != nullptr && old != row)
-		InvalidateRow(old);
-	InvalidateRow(row);
 
 	bool invoke = clicks >= 2 && row == fLastClickedRow;
 	// A third click starts a new pair instead of invoking again.

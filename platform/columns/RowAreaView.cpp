@@ -97,7 +97,7 @@ RowAreaView::DrawRow(BRow* row, BRect rowRect, BRect updateRect)
 		PopState();
 	}
 
-	if (row == fList->fFocusRow && IsFocus()) {
+	if (row == fList->FocusRow() && IsFocus()) {
 		SetHighColor(fList->Color(selected ? B_COLOR_SELECTION_TEXT : B_COLOR_SELECTION));
 		StrokeRect(rowRect);
 	}

@@ -3,7 +3,9 @@
 #include <Font.h>
 #include <InterfaceDefs.h>
 #include <ListViewPrivate.h>
+#include <ListViewRowsPrivate.h>
 #include <Message.h>
+#include <SelectionModel.h>
 #include <Window.h>
 
 #include <algorithm>
@@ -18,7 +20,10 @@ BListView::BListView(BRect frame, const char* name, list_view_type type,
 	// Frame events always: the list keeps its scroll bars' range current
 	// when it is resized, whatever flags the caller chose.
 	BView(frame, name, resizingMode, flags | B_FRAME_EVENTS),
-	fListType(type)
+	fListType(type),
+	fSelectionRows(std::make_unique<platform::ListViewRows>(*this)),
+	fSelection(std::make_unique<platform::SelectionModel>(*fSelectionRows,
+		type == B_MULTIPLE_SELECTION_LIST))
 {
 	SetViewColor(ui_color(B_LIST_BACKGROUND_COLOR));
 	SetLowColor(ui_color(B_LIST_BACKGROUND_COLOR));
@@ -74,8 +79,6 @@ BListView::InsertShown(int32 index, BListItem* const* items, int32 count)
 	fList.insert(fList.begin() + index, items, items + count);
 	for (int32 i = 0; i < count; i++)
 		UpdateItem(items[i]);
-	if (fAnchor >= index)
-		fAnchor += count;
 	fLastClicked = -1;
 	if (fTopsValid) {
 		// Shift what follows instead of measuring everything again: adding
@@ -138,6 +141,7 @@ BListView::RemoveShown(int32 index, int32 count)
 		return false;
 	bool selectionChanged = false;
 	for (int32 i = index; i < index + count; i++) {
+		fSelection->Forget(fList[i]);
 		if (fList[i]->IsSelected()) {
 			fList[i]->Deselect();
 			selectionChanged = true;
@@ -145,10 +149,6 @@ BListView::RemoveShown(int32 index, int32 count)
 	}
 	InvalidateFrom(index);
 	fList.erase(fList.begin() + index, fList.begin() + index + count);
-	if (fAnchor >= index + count)
-		fAnchor -= count;
-	else if (fAnchor >= index)
-		fAnchor = -1;
 	fLastClicked = -1;
 	if (fTopsValid) {
 		float removed = fTops[index + count] - fTops[index];
@@ -165,7 +165,7 @@ void
 BListView::SetShownItems(std::vector<BListItem*> items)
 {
 	fList = std::move(items);
-	fAnchor = -1;
+	fSelection->ForgetMissing();
 	fLastClicked = -1;
 	fTopsValid = false;
 	if (Window() != nullptr)
@@ -287,6 +287,7 @@ BListView::ReplaceItem(int32 index, BListItem* item)
 	if (item == nullptr || ItemAt(index) == nullptr)
 		return false;
 	bool wasSelected = fList[index]->IsSelected();
+	fSelection->Forget(fList[index]);
 	fList[index]->Deselect();
 	fList[index] = item;
 	UpdateItem(item);
@@ -308,7 +309,7 @@ BListView::SortItems(int (*compare)(const void*, const void*))
 		return;
 	// qsort's contract: the comparator sees pointers to the array's elements.
 	qsort(fList.data(), fList.size(), sizeof(BListItem*), compare);
-	fAnchor = -1;
+	// Anchor and focus stay with their items wherever those went.
 	fLastClicked = -1;
 	fTopsValid = false;
 	Invalidate();

@@ -3,7 +3,8 @@
 // its message is the invocation message, sent on Enter or a double click;
 // the selection message goes to the same target whenever the selection
 // changes. Both carry "when", "source" and one int32 "index" per selected
-// item (in ascending order). The list does not own its items.
+// item (in ascending order). Keys and clicks select as in every list of the
+// kit (ListKeys.h, SelectionModel.h). The list does not own its items.
 #pragma once
 
 #include <Invoker.h>
@@ -12,6 +13,11 @@
 
 #include <memory>
 #include <vector>
+
+namespace platform {
+class ListViewRows;
+class SelectionModel;
+}
 
 enum list_view_type {
 	B_SINGLE_SELECTION_LIST = 0,
@@ -58,7 +64,9 @@ public:
 	void SetListType(list_view_type type);
 	list_view_type ListType() const { return fListType; }
 
-	// Selection. extend keeps what is selected (multiple lists only).
+	// Selection. extend keeps what is selected (multiple lists only). Both
+	// put the anchor and the keyboard's focus on the selected rows, index
+	// or from (anchor) to to (focus).
 	void Select(int32 index, bool extend = false);
 	void Select(int32 from, int32 to, bool extend = false);
 	bool IsItemSelected(int32 index) const;
@@ -123,13 +131,15 @@ protected:
 	void RedrawItem(int32 index);
 
 private:
+	friend class platform::ListViewRows;
+
 	float Top(int32 index) const;
 	float TotalHeight() const;
 	void UpdateScrollBars();
 	void InvalidateFrom(int32 index);
-	bool SelectIndex(int32 index, bool extend);
 	status_t SendWithSelection(BMessage* message);
-	void MoveSelectionBy(int32 delta, bool extend);
+	// The row the keys act on: the focus, else the first selected row.
+	int32 CursorIndex() const;
 
 	std::vector<BListItem*> fList;
 	// Top edge of every item and of the end of the list, rebuilt lazily.
@@ -137,6 +147,8 @@ private:
 	mutable bool fTopsValid = false;
 	std::unique_ptr<BMessage> fSelectionMessage;
 	list_view_type fListType;
-	int32 fAnchor = -1;
+	// The model keeps a reference to the rows: it goes first.
+	std::unique_ptr<platform::ListViewRows> fSelectionRows;
+	std::unique_ptr<platform::SelectionModel> fSelection;
 	int32 fLastClicked = -1;
 };

@@ -1,10 +1,10 @@
 #include <ListView.h>
 
 #include <InterfaceDefs.h>
+#include <ListKeys.h>
 #include <Message.h>
+#include <SelectionModel.h>
 #include <Window.h>
-
-#include <algorithm>
 
 
 // #pragma mark - Mouse and keys
@@ -58,51 +58,16 @@ BListView::MouseDown(BPoint where)
 	}
 	fLastClicked = index;
 
-	bool multiple = fListType == B_MULTIPLE_SELECTION_LIST;
-	if (multiple && (mods & B_SHIFT_KEY) != 0 && fAnchor >= 0) {
-		int32 anchor = fAnchor;
-		Select(anchor, index, (mods & B_COMMAND_KEY) != 0);
-		fAnchor = anchor;
-	} else if (multiple && (mods & B_COMMAND_KEY) != 0) {
-		if (item->IsSelected())
-			Deselect(index);
-		else
-			Select(index, true);
-	} else {
-		Select(index, false);
-	}
+	if (fSelection->Apply(platform::ListClickAction(uint32(mods)), index))
+		NotifySelectionChanged();
 }
 
 
-void
-BListView::MoveSelectionBy(int32 delta, bool extend)
+int32
+BListView::CursorIndex() const
 {
-	if (fList.empty())
-		return;
-	int32 current = CurrentSelection(0);
-	if (delta > 0 && current >= 0) {
-		// Moving down continues from the last selected item.
-		int32 last = current;
-		for (int32 i = current; i < CountItems(); i++) {
-			if (fList[i]->IsSelected())
-				last = i;
-		}
-		current = last;
-	}
-	int32 target;
-	if (current < 0)
-		target = delta > 0 ? 0 : CountItems() - 1;
-	else
-		target = std::clamp<int32>(current + delta, 0, CountItems() - 1);
-	bool multiple = fListType == B_MULTIPLE_SELECTION_LIST;
-	if (extend && multiple && fAnchor >= 0) {
-		int32 anchor = fAnchor;
-		Select(anchor, target, false);
-		fAnchor = anchor;
-	} else {
-		Select(target, false);
-	}
-	ScrollTo(target);
+	int32 focus = fSelection->Focus();
+	return focus >= 0 ? focus : CurrentSelection(0);
 }
 
 
@@ -116,37 +81,20 @@ BListView::KeyDown(const char* bytes, int32 numBytes)
 	int32 mods = 0;
 	if (Window() != nullptr && Window()->CurrentMessage() != nullptr)
 		mods = Window()->CurrentMessage()->GetInt32("modifiers", 0);
-	bool shift = (mods & B_SHIFT_KEY) != 0;
-	int32 page = std::max<int32>(1, int32(Bounds().Height() / 20));
+
+	platform::CursorCommand command = platform::ListKeyCommand(bytes[0], uint32(mods));
+	if (command.move != platform::CursorMove::kNone) {
+		int32 landed = -1;
+		if (fSelection->Run(command, &landed))
+			NotifySelectionChanged();
+		ScrollTo(landed);
+		return;
+	}
 
 	switch (bytes[0]) {
-		case B_UP_ARROW:
-			MoveSelectionBy(-1, shift);
-			break;
-		case B_DOWN_ARROW:
-			MoveSelectionBy(1, shift);
-			break;
-		case B_PAGE_UP:
-			MoveSelectionBy(-page, shift);
-			break;
-		case B_PAGE_DOWN:
-			MoveSelectionBy(page, shift);
-			break;
-		case B_HOME:
-			if (!fList.empty()) {
-				Select(0, false);
-				ScrollTo(0);
-			}
-			break;
-		case B_END:
-			if (!fList.empty()) {
-				Select(CountItems() - 1, false);
-				ScrollTo(CountItems() - 1);
-			}
-			break;
 		case B_LEFT_ARROW:
 		case B_RIGHT_ARROW:
-			if (!HorizontalKey(CurrentSelection(0), bytes[0] == B_RIGHT_ARROW))
+			if (!HorizontalKey(CursorIndex(), bytes[0] == B_RIGHT_ARROW))
 				BView::KeyDown(bytes, numBytes);
 			break;
 		case B_ENTER:

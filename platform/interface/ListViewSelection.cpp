@@ -3,6 +3,7 @@
 #include <ListViewPrivate.h>
 #include <Message.h>
 #include <OS.h>
+#include <SelectionModel.h>
 
 #include <algorithm>
 
@@ -16,18 +17,19 @@ BListView::SetListType(list_view_type type)
 	if (fListType == type)
 		return;
 	fListType = type;
-	if (type == B_SINGLE_SELECTION_LIST) {
-		int32 first = CurrentSelection(0);
-		if (first >= 0)
-			DeselectExcept(first, first);
-	}
+	if (fSelection->SetMultiple(type == B_MULTIPLE_SELECTION_LIST))
+		NotifySelectionChanged();
 }
 
 
 void
 BListView::Select(int32 index, bool extend)
 {
-	if (SelectIndex(index, extend))
+	if (ItemAt(index) == nullptr)
+		return;
+	bool changed = extend ? fSelection->SetSelected(index, true) : fSelection->Select(index);
+	fSelection->SetCursor(index);
+	if (changed)
 		NotifySelectionChanged();
 }
 
@@ -41,56 +43,11 @@ BListView::Select(int32 from, int32 to, bool extend)
 	to = std::min<int32>(to, CountItems() - 1);
 	if (from > to)
 		return;
-	if (fListType == B_SINGLE_SELECTION_LIST) {
-		Select(from, false);
-		return;
-	}
-	bool changed = false;
-	if (!extend) {
-		for (int32 i = 0; i < CountItems(); i++) {
-			if ((i < from || i > to) && fList[i]->IsSelected()) {
-				fList[i]->Deselect();
-				RedrawItem(i);
-				changed = true;
-			}
-		}
-	}
-	for (int32 i = from; i <= to; i++) {
-		if (!fList[i]->IsSelected()) {
-			fList[i]->Select();
-			RedrawItem(i);
-			changed = true;
-		}
-	}
-	fAnchor = from;
+	bool changed = fSelection->SelectRange(from, to, extend);
+	fSelection->SetAnchor(from);
+	fSelection->SetFocus(fListType == B_MULTIPLE_SELECTION_LIST ? to : from);
 	if (changed)
 		NotifySelectionChanged();
-}
-
-
-bool
-BListView::SelectIndex(int32 index, bool extend)
-{
-	BListItem* item = ItemAt(index);
-	if (item == nullptr)
-		return false;
-	bool changed = false;
-	if (!extend || fListType == B_SINGLE_SELECTION_LIST) {
-		for (int32 i = 0; i < CountItems(); i++) {
-			if (i != index && fList[i]->IsSelected()) {
-				fList[i]->Deselect();
-				RedrawItem(i);
-				changed = true;
-			}
-		}
-	}
-	if (!item->IsSelected()) {
-		item->Select();
-		RedrawItem(index);
-		changed = true;
-	}
-	fAnchor = index;
-	return changed;
 }
 
 
@@ -112,12 +69,8 @@ BListView::CurrentSelection(int32 i) const
 void
 BListView::Deselect(int32 index)
 {
-	BListItem* item = ItemAt(index);
-	if (item == nullptr || !item->IsSelected())
-		return;
-	item->Deselect();
-	RedrawItem(index);
-	NotifySelectionChanged();
+	if (fSelection->SetSelected(index, false))
+		NotifySelectionChanged();
 }
 
 
@@ -131,15 +84,7 @@ BListView::DeselectAll()
 void
 BListView::DeselectExcept(int32 exceptFrom, int32 exceptTo)
 {
-	bool changed = false;
-	for (int32 i = 0; i < CountItems(); i++) {
-		if ((i < exceptFrom || i > exceptTo) && fList[i]->IsSelected()) {
-			fList[i]->Deselect();
-			RedrawItem(i);
-			changed = true;
-		}
-	}
-	if (changed)
+	if (fSelection->DeselectOutside(exceptFrom, exceptTo))
 		NotifySelectionChanged();
 }
 
