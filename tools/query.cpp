@@ -1,12 +1,11 @@
 // query: runs a predicate on query volumes and prints the matches as
 // platform paths, one a line; with -l it stays and prints "+ path" and
-// "- path" as entries start and stop matching, until interrupted.
-#include <AppDefs.h>
-#include <Looper.h>
-#include <Message.h>
-#include <Messenger.h>
+// "- path" lines that keep a reader's copy of the matches exact, until
+// interrupted.
+#include "query/LivePrinter.h"
+#include "query/PrintedPath.h"
+
 #include <NodeMonitor.h>
-#include <Path.h>
 #include <Query.h>
 #include <StoragePrivate.h>
 #include <Volume.h>
@@ -15,15 +14,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 namespace {
+
+using querytool::EscapedPath;
+using querytool::LivePrinter;
+using querytool::PathOf;
 
 void
 Usage(FILE* out)
@@ -32,103 +31,20 @@ Usage(FILE* out)
 		"usage: query [-v volume] [-a] [-l] predicate\n"
 		"  -v PATH  search the volume that PATH lies on (default: the boot volume)\n"
 		"  -a       search every query volume\n"
-		"  -l       stay live: after the matches, print \"+ path\" and \"- path\"\n"
-		"           as entries start and stop matching, until interrupted\n"
+		"  -l       stay live: after the matches, print a line for each change\n"
+		"           until interrupted:\n"
+		"             \"+ path\"  an entry started matching\n"
+		"             \"- path\"  an entry stopped matching; always the path\n"
+		"                       printed for it before\n"
+		"           A rename or move of a match prints \"- old path\" then\n"
+		"           \"+ new path\", for the entry itself and for every match\n"
+		"           inside a folder that moved. Each hard link is an entry of\n"
+		"           its own. Applying the lines in order to the first list\n"
+		"           always gives the current matches.\n"
+		"Paths: a newline in a name is printed as \\n and a backslash as \\\\;\n"
+		"every other byte is printed as it is, so each path is one line.\n"
 		"example: query 'name==\"*.txt\" && size>1000'\n");
 }
-
-
-std::string
-PathOf(const entry_ref& ref)
-{
-	BPath path(&ref);
-	return path.InitCheck() == B_OK ? path.Path() : std::string();
-}
-
-
-ino_t
-NodeOf(const std::string& platformPath)
-{
-	struct stat st;
-	return lstat(platform::HostPath(platformPath).c_str(), &st) == 0 ? st.st_ino : 0;
-}
-
-
-// Prints the updates of the live queries. It follows every match by node
-// monitoring (a match that is renamed or moved sends no query update), so
-// that a removal, which names only the node, prints the path it had last.
-class Printer : public BLooper {
-public:
-	Printer() : BLooper("query printer") {}
-
-	void Remember(dev_t device, ino_t node, std::string path)
-	{
-		std::lock_guard lock(fLock);
-		fPaths[{device, node}] = std::move(path);
-		const node_ref ref(device, node);
-		(void)watch_node(&ref, B_WATCH_NAME, BMessenger(this));	// paths may go stale without
-	}
-
-	void MessageReceived(BMessage* message) override
-	{
-		if (message->what == B_NODE_MONITOR) {
-			Moved(message);
-			return;
-		}
-		if (message->what != B_QUERY_UPDATE) {
-			BLooper::MessageReceived(message);
-			return;
-		}
-		int32 opcode, device;
-		int64 directory, node;
-		if (message->FindInt32("opcode", &opcode) != B_OK
-			|| message->FindInt32("device", &device) != B_OK
-			|| message->FindInt64("node", &node) != B_OK)
-			return;
-		std::lock_guard lock(fLock);
-		const std::pair<dev_t, ino_t> key{dev_t(device), ino_t(node)};
-		if (opcode == B_ENTRY_CREATED) {
-			const char* name;
-			if (message->FindInt64("directory", &directory) != B_OK
-				|| message->FindString("name", &name) != B_OK)
-				return;
-			const std::string path = PathOf(entry_ref(dev_t(device), ino_t(directory), name));
-			fPaths[key] = path;
-			const node_ref ref(key.first, key.second);
-			(void)watch_node(&ref, B_WATCH_NAME, BMessenger(this));	// as in Remember
-			printf("+ %s\n", path.c_str());
-		} else if (opcode == B_ENTRY_REMOVED) {
-			auto found = fPaths.find(key);
-			printf("- %s\n", found != fPaths.end() ? found->second.c_str() : "(unknown)");
-			if (found != fPaths.end())
-				fPaths.erase(found);
-			const node_ref ref(key.first, key.second);
-			(void)watch_node(&ref, B_STOP_WATCHING, BMessenger(this));	// gone: may fail
-		}
-		fflush(stdout);
-	}
-
-	void Moved(BMessage* message)
-	{
-		int32 opcode, device;
-		int64 directory, node;
-		const char* name;
-		if (message->FindInt32("opcode", &opcode) != B_OK || opcode != B_ENTRY_MOVED
-			|| message->FindInt32("device", &device) != B_OK
-			|| message->FindInt64("node", &node) != B_OK
-			|| message->FindInt64("to directory", &directory) != B_OK
-			|| message->FindString("name", &name) != B_OK)
-			return;
-		std::lock_guard lock(fLock);
-		auto found = fPaths.find({dev_t(device), ino_t(node)});
-		if (found != fPaths.end())
-			found->second = PathOf(entry_ref(dev_t(device), ino_t(directory), name));
-	}
-
-private:
-	std::mutex fLock;
-	std::map<std::pair<dev_t, ino_t>, std::string> fPaths;
-};
 
 
 // Shows where a predicate stops making sense.
@@ -212,10 +128,13 @@ main(int argc, char** argv)
 	if (live)
 		pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-	Printer* printer = nullptr;
+	LivePrinter* printer = nullptr;
 	if (live) {
-		printer = new Printer;
+		printer = new LivePrinter;
 		printer->Run();
+		// Held until the first list is out: updates wait in the queue, so
+		// none is printed before the entries it is about.
+		printer->Lock();
 	}
 	std::vector<std::unique_ptr<BQuery>> queries;
 	int status = 0;
@@ -239,21 +158,28 @@ main(int argc, char** argv)
 			break;
 		}
 		entry_ref ref;
-		while (query->GetNextRef(&ref) == B_OK) {
+		node_ref node;
+		while (query->GetNextRef(&ref, &node) == B_OK) {
+			if (printer != nullptr) {
+				printer->Entries().Announce(node, ref, "");
+				continue;
+			}
 			const std::string path = PathOf(ref);
-			if (path.empty())
-				continue;	// gone since the fetch
-			if (printer != nullptr)
-				printer->Remember(device, NodeOf(path), path);
-			printf("%s\n", path.c_str());
+			if (!path.empty())	// else its folder went since the fetch
+				printf("%s\n", EscapedPath(path).c_str());
 		}
 		queries.push_back(std::move(query));
 	}
 	fflush(stdout);
+	if (printer != nullptr)
+		printer->Unlock();
 
 	if (live && status == 0) {
-		int received;
-		sigwait(&signals, &received);
+		// Entries whose folder moved on before the index caught up are named
+		// again on each tick until it has.
+		const struct timespec tick = {0, 100 * 1000 * 1000};
+		while (sigtimedwait(&signals, nullptr, &tick) < 0)
+			printer->SettleSoon();
 	}
 	queries.clear();
 	if (printer != nullptr) {

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,8 @@ public:
 			return fOutput.find(text) != std::string::npos;
 		});
 	}
+	// Takes what standard output holds now, waiting a little for it.
+	void Read() { Drain(fOut, fOutput, 10); }
 	int Wait()
 	{
 		int status = -1;
@@ -127,6 +132,107 @@ RunTool(const std::vector<std::string>& arguments)
 	run.err = child.Errors();
 	return run;
 }
+
+
+// Reads a path as the query tool prints it: a backslash and an "n" stand for
+// a newline, two backslashes for one; no other backslash may occur.
+bool
+Unescape(const std::string& text, std::string* path)
+{
+	path->clear();
+	for (size_t i = 0; i < text.size(); i++) {
+		if (text[i] != '\\') {
+			*path += text[i];
+			continue;
+		}
+		if (++i == text.size())
+			return false;
+		if (text[i] == 'n')
+			*path += '\n';
+		else if (text[i] == '\\')
+			*path += '\\';
+		else
+			return false;
+	}
+	return !path->empty();
+}
+
+
+// A live query's output followed the way a script follows it: the first
+// list, then each "+ path" and "- path" applied in order. A line that does
+// not parse, adds a path that is there or removes one that is not breaks
+// the tool's promise and is kept as a fault.
+class LiveFollower {
+public:
+	explicit LiveFollower(const std::string& predicate) : fChild({"query", "-l", predicate}) {}
+
+	// Reads lines until the set is `expected` or the deadline passes.
+	bool WaitForSet(const std::set<std::string>& expected)
+	{
+		return WaitFor([&] {
+			fChild.Read();
+			Parse();
+			return fSet == expected;
+		});
+	}
+	// Whether `first` is a line directly followed by `second`.
+	bool Adjacent(const std::string& first, const std::string& second) const
+	{
+		for (size_t i = 0; i + 1 < fLines.size(); i++) {
+			if (fLines[i] == first && fLines[i + 1] == second)
+				return true;
+		}
+		return false;
+	}
+	bool Printed(const std::string& line) const
+	{
+		return std::find(fLines.begin(), fLines.end(), line) != fLines.end();
+	}
+	const std::vector<std::string>& Faults() const { return fFaults; }
+	// The output so far and the set it makes, for failure messages.
+	std::string Output() const
+	{
+		return fChild.Output() + fChild.Errors() + "set: " + ::testing::PrintToString(fSet);
+	}
+	Child& Process() { return fChild; }
+
+private:
+	void Parse()
+	{
+		const std::string& output = fChild.Output();
+		size_t end;
+		while ((end = output.find('\n', fParsed)) != std::string::npos) {
+			const std::string line = output.substr(fParsed, end - fParsed);
+			fParsed = end + 1;
+			fLines.push_back(line);
+			Apply(line);
+		}
+	}
+	void Apply(const std::string& line)
+	{
+		const bool live = line.size() >= 2 && (line[0] == '+' || line[0] == '-') && line[1] == ' ';
+		if (live)
+			fListDone = true;
+		std::string path;
+		if ((!live && fListDone) || !Unescape(live ? line.substr(2) : line, &path)
+			|| path[0] != '/') {
+			fFaults.push_back("unreadable: " + line);
+			return;
+		}
+		if (live && line[0] == '-') {
+			if (fSet.erase(path) == 0)
+				fFaults.push_back("removes what is not there: " + line);
+		} else if (!fSet.insert(path).second)
+			fFaults.push_back("adds what is there: " + line);
+	}
+
+	Child fChild;
+	size_t fParsed = 0;
+	bool fListDone = false;
+	std::vector<std::string> fLines;
+	std::set<std::string> fSet;
+	std::vector<std::string> fFaults;
+};
 
 
 // The column identity as the result view computes it, written out here.
@@ -200,22 +306,209 @@ TEST_F(ToolsTest, QueryReportsTheParsersPositionAndReasonAndRefusesBadArguments)
 }
 
 
-TEST_F(ToolsTest, LiveQueryPrintsPlusAndMinusLinesFollowingRenames)
+// The live query tool's lines, each case followed as a script follows them.
+class LiveToolTest : public ToolsTest {
+protected:
+	void Make(const std::string& relative) { WriteFile(fBoot.Host(relative)); }
+	void MakeFolder(const std::string& relative)
+	{
+		ASSERT_EQ(mkdir(fBoot.Host(relative).c_str(), 0755), 0) << relative;
+	}
+	void Tag(const std::string& relative) { SetString(fBoot.Host(relative), "Test:tag", "red"); }
+	void Move(const std::string& from, const std::string& to)
+	{
+		ASSERT_EQ(rename(fBoot.Host(from).c_str(), fBoot.Host(to).c_str()), 0) << from;
+	}
+
+	// What the file system says matches Test:tag=="red" right now.
+	std::set<std::string> RealMatches() const
+	{
+		std::set<std::string> matches;
+		for (const auto& item : std::filesystem::recursive_directory_iterator(fBoot.Host())) {
+			char value[16];
+			const ssize_t size = lgetxattr(item.path().c_str(), "user.Test:tag", value,
+				sizeof(value));
+			if (size == 3 && memcmp(value, "red", 3) == 0) {
+				matches.insert("/boot/"
+					+ std::filesystem::relative(item.path(), fBoot.Host()).string());
+			}
+		}
+		return matches;
+	}
+
+	static void Finish(LiveFollower& live)
+	{
+		EXPECT_TRUE(live.Faults().empty()) << ::testing::PrintToString(live.Faults());
+		live.Process().Signal(SIGINT);
+		EXPECT_EQ(live.Process().Wait(), 0) << live.Output();
+	}
+};
+
+constexpr const char* kRed = "Test:tag==\"red\"";
+
+
+TEST_F(LiveToolTest, RenamesAndMovesPrintTheOldPathThenTheNew)
 {
-	WriteFile(fBoot.Host("home/first.log"));
-	SetString(fBoot.Host("home/first.log"), "Test:tag", "red");
-	WriteFile(fBoot.Host("home/old.log"));
-	Child child({"query", "-l", "Test:tag==\"red\""});
-	ASSERT_TRUE(child.ReadUntil("/boot/home/first.log\n")) << child.Output();
-	SetString(fBoot.Host("home/old.log"), "Test:tag", "red");
-	ASSERT_TRUE(child.ReadUntil("+ /boot/home/old.log\n")) << child.Output();
-	rename(fBoot.Host("home/old.log").c_str(), fBoot.Host("home/new.log").c_str());
-	// The rename sends no update; the removal then names the new path.
-	SetString(fBoot.Host("home/new.log"), "Other", "x");
-	SetString(fBoot.Host("home/new.log"), "Test:tag", "blue");
-	ASSERT_TRUE(child.ReadUntil("- /boot/home/new.log\n")) << child.Output();
-	child.Signal(SIGINT);
-	EXPECT_EQ(child.Wait(), 0) << child.Errors();
+	MakeFolder("home/sub");
+	Make("home/old.log");
+	Tag("home/old.log");
+	Make("home/gone.log");
+	Tag("home/gone.log");
+	LiveFollower live(kRed);
+	ASSERT_TRUE(live.WaitForSet({"/boot/home/old.log", "/boot/home/gone.log"})) << live.Output();
+
+	Move("home/old.log", "home/new.log");
+	ASSERT_TRUE(live.WaitForSet({"/boot/home/new.log", "/boot/home/gone.log"})) << live.Output();
+	EXPECT_TRUE(live.Adjacent("- /boot/home/old.log", "+ /boot/home/new.log")) << live.Output();
+	Move("home/new.log", "home/sub/moved.log");
+	ASSERT_TRUE(live.WaitForSet({"/boot/home/sub/moved.log", "/boot/home/gone.log"}))
+		<< live.Output();
+	EXPECT_TRUE(live.Adjacent("- /boot/home/new.log", "+ /boot/home/sub/moved.log"))
+		<< live.Output();
+
+	// No longer matching, or gone: each removal names the path printed last.
+	RemoveAttribute(fBoot.Host("home/sub/moved.log"), "Test:tag");
+	ASSERT_EQ(unlink(fBoot.Host("home/gone.log").c_str()), 0);
+	ASSERT_TRUE(live.WaitForSet({})) << live.Output();
+	Finish(live);
+}
+
+
+TEST_F(LiveToolTest, AMovedFolderCarriesTheMatchesInsideAlong)
+{
+	MakeFolder("home/F");
+	MakeFolder("home/F/sub");
+	MakeFolder("home/X");
+	Tag("home/F");
+	Make("home/F/a.log");
+	Tag("home/F/a.log");
+	Make("home/F/sub/b.log");
+	Tag("home/F/sub/b.log");
+	LiveFollower live(kRed);
+	ASSERT_TRUE(live.WaitForSet({"/boot/home/F", "/boot/home/F/a.log", "/boot/home/F/sub/b.log"}))
+		<< live.Output();
+
+	Move("home/F", "home/G");
+	ASSERT_TRUE(live.WaitForSet({"/boot/home/G", "/boot/home/G/a.log", "/boot/home/G/sub/b.log"}))
+		<< live.Output();
+	EXPECT_TRUE(live.Adjacent("- /boot/home/F/sub/b.log", "+ /boot/home/G/sub/b.log"))
+		<< live.Output();
+
+	// Into a folder that was above no match until now, which then moves.
+	Move("home/G", "home/X/G");
+	Move("home/X", "home/Y");
+	ASSERT_TRUE(live.WaitForSet({"/boot/home/Y/G", "/boot/home/Y/G/a.log",
+		"/boot/home/Y/G/sub/b.log"})) << live.Output();
+
+	// A folder taken out from under them no longer carries the match inside.
+	Move("home/Y/G/sub", "home/sub");
+	Move("home/Y", "home/Z");
+	ASSERT_TRUE(live.WaitForSet({"/boot/home/Z/G", "/boot/home/Z/G/a.log",
+		"/boot/home/sub/b.log"})) << live.Output();
+	Finish(live);
+}
+
+
+TEST_F(LiveToolTest, HardLinksAreFollowedLinkByLink)
+{
+	MakeFolder("home/A");
+	MakeFolder("home/B");
+	Make("home/A/x.mp3");
+	ASSERT_EQ(link(fBoot.Host("home/A/x.mp3").c_str(), fBoot.Host("home/B/y.mp3").c_str()), 0);
+	LiveFollower live("name==\"*.mp3\"");
+	ASSERT_TRUE(live.WaitForSet({"/boot/home/A/x.mp3", "/boot/home/B/y.mp3"})) << live.Output();
+
+	// One link stops matching under its new name while the other still does.
+	Move("home/B/y.mp3", "home/B/y.txt");
+	ASSERT_TRUE(live.WaitForSet({"/boot/home/A/x.mp3"})) << live.Output();
+	EXPECT_TRUE(live.Printed("- /boot/home/B/y.mp3")) << live.Output();
+
+	// The node's moves are told apart by the folder each link left: the
+	// matching link's rename moves it, the other link's moves nothing.
+	Move("home/A/x.mp3", "home/A/z.mp3");
+	Move("home/B/y.txt", "home/B/w.txt");
+	Make("home/later.mp3");	// its line comes after both moves
+	ASSERT_TRUE(live.WaitForSet({"/boot/home/A/z.mp3", "/boot/home/later.mp3"})) << live.Output();
+	Finish(live);
+}
+
+
+TEST_F(LiveToolTest, NewlinesAndBackslashesInNamesAreEscaped)
+{
+	struct Case {
+		const char* name;
+		const char* printed;
+	};
+	const Case kCases[] = {
+		{"two\nlines", "two\\nlines"},
+		{"back\\slash", "back\\\\slash"},
+		{"not\\n a newline", "not\\\\n a newline"},
+		{"\\\n", "\\\\\\n"},
+	};
+	std::set<std::string> paths, printed;
+	for (const Case& item : kCases) {
+		Make(std::string("home/") + item.name);
+		Tag(std::string("home/") + item.name);
+		paths.insert(std::string("/boot/home/") + item.name);
+		printed.insert(std::string("/boot/home/") + item.printed);
+	}
+
+	const ToolRun run = RunTool({"query", kRed});
+	ASSERT_EQ(run.status, 0) << run.err;
+	std::set<std::string> lines;
+	for (size_t start = 0, end; (end = run.out.find('\n', start)) != std::string::npos;
+			start = end + 1)
+		lines.insert(run.out.substr(start, end - start));
+	EXPECT_EQ(lines, printed) << run.out;
+
+	// The live list and its lines write names the same way.
+	LiveFollower live(kRed);
+	ASSERT_TRUE(live.WaitForSet(paths)) << live.Output();
+	Move("home/two\nlines", "home/now\\\nthree");
+	Make("home/new\nfile");
+	Tag("home/new\nfile");
+	paths.erase("/boot/home/two\nlines");
+	paths.insert("/boot/home/now\\\nthree");
+	paths.insert("/boot/home/new\nfile");
+	ASSERT_TRUE(live.WaitForSet(paths)) << live.Output();
+	EXPECT_TRUE(live.Adjacent("- /boot/home/two\\nlines", "+ /boot/home/now\\\\\\nthree"))
+		<< live.Output();
+	EXPECT_TRUE(live.Printed("+ /boot/home/new\\nfile")) << live.Output();
+	Finish(live);
+}
+
+
+// Changes made faster than the lines come, the way a script would see them.
+TEST_F(LiveToolTest, LinesEndInTheRealMatchesAfterABurstOfChanges)
+{
+	for (const char* folder : {"home/d0", "home/d1", "home/d2", "home/d1/inner"}) {
+		MakeFolder(folder);
+		for (int i = 0; i < 6; i++) {
+			const std::string file = std::string(folder) + "/f" + std::to_string(i);
+			Make(file);
+			if (i % 3 != 0)
+				Tag(file);
+		}
+	}
+	LiveFollower live(kRed);
+	const std::set<std::string> before = RealMatches();
+	ASSERT_TRUE(live.WaitForSet(before)) << live.Output();
+
+	for (int i = 0; i < 6; i++)
+		Move("home/d0/f" + std::to_string(i), "home/d0/g" + std::to_string(i));
+	Move("home/d1", "home/d2/d1");
+	Move("home/d2", "home/d3");
+	Move("home/d0/g1", "home/d3/d1/inner/from-d0");
+	Tag("home/d3/f0");
+	RemoveAttribute(fBoot.Host("home/d3/d1/f1"), "Test:tag");
+	ASSERT_EQ(unlink(fBoot.Host("home/d3/d1/inner/f2").c_str()), 0);
+	Move("home/d3/d1/inner", "home/inner");
+	Move("home/d0", "home/e0");
+	Move("home/e0", "home/d3/d1/e0");
+	const std::set<std::string> after = RealMatches();
+	ASSERT_TRUE(live.WaitForSet(after)) << live.Output() << "\nexpected: "
+		<< ::testing::PrintToString(after);
+	Finish(live);
 }
 
 
