@@ -1,0 +1,62 @@
+// Four threads change a small tree at random while three live queries watch
+// it; once they stop, every live set and a fresh fetch must agree with what
+// the host holds, and go on agreeing.
+#include "Churn.h"
+#include "ExactTestSupport.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+using namespace exacttest;
+
+constexpr int kWorkers = 4;
+constexpr auto kChurnTime = std::chrono::seconds(3);
+constexpr auto kGenerous = std::chrono::seconds(10);
+
+
+// HOLLISK_EXACT_SEED repeats a run; otherwise each run tries another.
+uint32
+ChurnSeed()
+{
+	if (const char* given = getenv("HOLLISK_EXACT_SEED"))
+		return uint32(strtoul(given, nullptr, 10));
+	return uint32(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+
+TEST_F(ExactTest, LiveSetsAreExactSoonAfterFourWorkersChurn)
+{
+	const uint32 seed = ChurnSeed();
+	SCOPED_TRACE("HOLLISK_EXACT_SEED=" + std::to_string(seed));
+	RecordProperty("seed", std::to_string(seed));
+	const Churn churn(fBoot.Host(), fOutside, seed);
+	churn.MakeTree();
+	Watch(ChurnPredicates());
+	ASSERT_TRUE(Exact()) << "before the churn";
+
+	const ChurnFigures figures = churn.Run(kWorkers, kChurnTime);
+	// A matching entry renamed keeps its match and sends nothing, so a live
+	// set may hold it under an earlier name; a fresh fetch may not.
+	std::chrono::duration<double> waited{};
+	const ::testing::AssertionResult exact = WaitExact(fBoot.Host(), fSets, kGenerous,
+		Renames::kMayBeStale, &waited);
+	EXPECT_TRUE(exact) << figures.operations << " operations in " << figures.seconds << " s";
+	const int64 milliseconds = int64(waited.count() * 1000);
+	RecordProperty("exact_after_ms", std::to_string(milliseconds));
+	std::cout << (exact ? "live sets exact " : "live sets not exact after ") << milliseconds
+		<< " ms, after " << figures.operations << " operations in " << figures.seconds << " s"
+		<< (exact && milliseconds > 1000 ? " (slower than the second they should take)" : "")
+		<< std::endl;
+
+	if (!exact)
+		return;
+	// Agreeing once could be a moment between two updates still queued.
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	EXPECT_TRUE(WaitExact(fBoot.Host(), fSets, kGenerous, Renames::kMayBeStale))
+		<< "exact once, then no longer";
+}
+
+}	// namespace
