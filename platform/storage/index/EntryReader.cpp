@@ -41,6 +41,7 @@ EntryReader::Read(const std::string& hostPath, bool readAttributes, EntryRecord*
 	facts.createdNanoseconds = born ? info.stx_btime.tv_nsec : EntryFacts::kUnknownBirth;
 	facts.owner = info.stx_uid;
 	facts.group = info.stx_gid;
+	facts.links = info.stx_nlink;
 	record->hostDevice = makedev(info.stx_dev_major, info.stx_dev_minor);
 	if (!readAttributes)
 		return B_OK;

@@ -2,6 +2,8 @@
 
 #include "VolumeIndex.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 
 namespace platform {
@@ -15,10 +17,12 @@ constexpr int kRetryRounds = 1000;
 }	// namespace
 
 
-EventApplier::EventApplier(Volumes volumes, DeviceOfWatch deviceOf, WatchEnded watchEnded)
+EventApplier::EventApplier(Volumes volumes, DeviceOfWatch deviceOf,
+	DeviceOfWatch formerDeviceOf, WatchEnded watchEnded)
 	:
 	fVolumes(std::move(volumes)),
 	fDeviceOf(std::move(deviceOf)),
+	fFormerDeviceOf(std::move(formerDeviceOf)),
 	fWatchEnded(std::move(watchEnded))
 {
 }
@@ -50,6 +54,10 @@ EventApplier::Apply(const std::vector<FolderEvent>& events,
 	// read per name serves every event for it up to the next rename or
 	// deletion.
 	std::set<std::pair<int, std::string>> refreshed;
+	// Volumes where something happened that can no longer be read where it
+	// happened (a folder gone since): a node with links elsewhere may have
+	// changed.
+	std::set<dev_t> unsure;
 
 	const auto resolve = [&](int watch, VolumeIndex** index, uint32* folder) {
 		*index = fVolumes(fDeviceOf(watch));
@@ -63,9 +71,17 @@ EventApplier::Apply(const std::vector<FolderEvent>& events,
 			from->Forget(source.folder, source.leaf, changes[source.device]);
 	};
 
+	static const bool trace = getenv("HOLLISK_TRACE_INDEX") != nullptr;
 	for (const FolderEvent& event : events) {
 		VolumeIndex* index;
 		uint32 folder;
+		if (trace) {
+			VolumeIndex* where = fVolumes(fDeviceOf(event.watch));
+			const uint32 at = where != nullptr ? where->FolderOfWatch(event.watch) : EntryTable::kNone;
+			fprintf(stderr, "EV %d %s/%s cookie=%u%s\n", int(event.kind),
+				at != EntryTable::kNone ? where->HostPath(at).c_str() : "?", event.name.c_str(),
+				event.cookie, event.paired ? " paired" : "");
+		}
 		if (event.kind == FolderEvent::Kind::kWatchGone) {
 			// The folder of this watch is gone (its parent reports the entry).
 			if (VolumeIndex* volume = fVolumes(fDeviceOf(event.watch)))
@@ -80,6 +96,11 @@ EventApplier::Apply(const std::vector<FolderEvent>& events,
 				forget(source->second);
 				moves.erase(source);
 			}
+			// News of a folder that has left: lost, but for what it did to
+			// nodes linked from elsewhere.
+			const dev_t former = fFormerDeviceOf(event.watch);
+			if (former >= 0 && event.kind != FolderEvent::Kind::kMovedFrom)
+				unsure.insert(former);
 			continue;
 		}
 		const dev_t device = index->Device();
@@ -134,8 +155,22 @@ EventApplier::Apply(const std::vector<FolderEvent>& events,
 	// Halves whose other half was never applied.
 	for (const auto& [cookie, source] : moves)
 		forget(source);
-	RetryWaiting(changes, touched);
+	RetryWaiting(changes, touched, unsure);
+	for (const dev_t device : unsure) {
+		if (VolumeIndex* index = fVolumes(device))
+			index->RefreshLinkedNodes(changes[device]);
+	}
 
+	if (trace) {
+		for (const auto& [device, list] : changes) {
+			for (const IndexChange& change : list) {
+				fprintf(stderr, "CH %d node=%llu slot=%u %s size=%lld\n", int(change.kind),
+					(unsigned long long)change.node, change.slot, change.name.c_str(),
+					fVolumes(device) != nullptr && fVolumes(device)->Entries().IsUsed(change.slot)
+						? (long long)fVolumes(device)->Entries().At(change.slot).facts.size : -1LL);
+			}
+		}
+	}
 	// A folder's own times change with its content, without an event.
 	std::set<std::pair<dev_t, uint32>> folders(touched.begin(), touched.end());
 	for (const auto& [device, folder] : folders) {
@@ -147,12 +182,24 @@ EventApplier::Apply(const std::vector<FolderEvent>& events,
 
 
 void
+EventApplier::TryWaiting(std::map<dev_t, IndexChanges>& changes)
+{
+	std::vector<std::pair<dev_t, uint32>> touched;
+	std::set<dev_t> unsure;
+	RetryWaiting(changes, touched, unsure);
+	for (const dev_t device : unsure) {
+		if (VolumeIndex* index = fVolumes(device))
+			index->RefreshLinkedNodes(changes[device]);
+	}
+}
+
+
+void
 EventApplier::RetryWaiting(std::map<dev_t, IndexChanges>& changes,
-	std::vector<std::pair<dev_t, uint32>>& touched)
+	std::vector<std::pair<dev_t, uint32>>& touched, std::set<dev_t>& unsure)
 {
 	std::vector<Retry> retries;
 	retries.swap(fRetries);
-	std::set<dev_t> unsure;
 	std::vector<uint32> slots;
 	for (Retry& retry : retries) {
 		VolumeIndex* index = fVolumes(retry.device);
@@ -175,10 +222,6 @@ EventApplier::RetryWaiting(std::map<dev_t, IndexChanges>& changes,
 		if (!index->Refresh(folder, retry.leaf, true, changes[retry.device])
 			&& ++retry.rounds < kRetryRounds)
 			fRetries.push_back(std::move(retry));
-	}
-	for (const dev_t device : unsure) {
-		if (VolumeIndex* index = fVolumes(device))
-			index->RefreshLinkedNodes(changes[device]);
 	}
 }
 

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,16 +30,20 @@ class EventApplier {
 public:
 	// The index of a volume, or null.
 	using Volumes = std::function<VolumeIndex*(dev_t device)>;
-	// The volume of a watch, or -1; and the end of a watch the host ended.
+	// The volume of a watch, or -1; the volume of a watch removed a while
+	// ago, or -1; and the end of a watch the host ended.
 	using DeviceOfWatch = std::function<dev_t(int watch)>;
 	using WatchEnded = std::function<void(int watch)>;
 
-	EventApplier(Volumes volumes, DeviceOfWatch deviceOf, WatchEnded watchEnded);
+	EventApplier(Volumes volumes, DeviceOfWatch deviceOf, DeviceOfWatch formerDeviceOf,
+		WatchEnded watchEnded);
 
 	// Applies the events and appends each volume's changes to its list.
 	void Apply(const std::vector<FolderEvent>& events, std::map<dev_t, IndexChanges>& changes);
-	// Entries still waiting for their folder to be found.
+	// Entries still waiting for their folder to be found, and another try
+	// at them (with no batch to come, they would wait for the next one).
 	size_t Waiting() const { return fRetries.size(); }
+	void TryWaiting(std::map<dev_t, IndexChanges>& changes);
 
 private:
 	struct Retry {
@@ -52,10 +57,11 @@ private:
 	void Refresh(VolumeIndex& index, uint32 folder, const std::string& leaf,
 		IndexChanges& changes);
 	void RetryWaiting(std::map<dev_t, IndexChanges>& changes,
-		std::vector<std::pair<dev_t, uint32>>& touched);
+		std::vector<std::pair<dev_t, uint32>>& touched, std::set<dev_t>& unsure);
 
 	Volumes fVolumes;
 	DeviceOfWatch fDeviceOf;
+	DeviceOfWatch fFormerDeviceOf;
 	WatchEnded fWatchEnded;
 	std::vector<Retry> fRetries;
 };

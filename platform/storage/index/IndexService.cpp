@@ -36,6 +36,7 @@ IndexService::IndexService()
 	:
 	fApplier([this](dev_t device) { return Find(device); },
 		[this](int watch) { return fWatcher.DeviceOf(watch); },
+		[this](int watch) { return fWatcher.FormerDeviceOf(watch); },
 		[this](int watch) { fWatcher.WatchEnded(watch); })
 {
 	SetFolderResolver([this](dev_t device, ino_t node, std::string* hostPath) {
@@ -372,6 +373,8 @@ IndexService::HandleEvents(FolderEventBatch& batch, std::unique_lock<std::mutex>
 bool
 IndexService::NeedsLooking() const
 {
+	if (fApplier.Waiting() > 0)
+		return true;
 	for (const auto& [device, index] : fVolumes) {
 		if (index->IsEmptiedOut() || index->CountUnwatched() > 0)
 			return true;
@@ -383,6 +386,14 @@ IndexService::NeedsLooking() const
 void
 IndexService::Maintain(std::unique_lock<std::mutex>& lock)
 {
+	if (fApplier.Waiting() > 0) {
+		std::map<dev_t, IndexChanges> waited;
+		fApplier.TryWaiting(waited);
+		for (auto& [device, list] : waited) {
+			if (VolumeIndex* index = Find(device); index != nullptr && !list.empty())
+				Dispatch(*index, list, false);
+		}
+	}
 	std::vector<dev_t> back;
 	for (auto& [device, index] : fVolumes) {
 		const std::string& root = index->HostRoot();

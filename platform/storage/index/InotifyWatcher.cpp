@@ -66,8 +66,35 @@ void
 InotifyWatcher::RemoveWatch(int watch)
 {
 	std::lock_guard lock(fLock);
-	if (fDeviceOfWatch.erase(watch) > 0)
-		inotify_rm_watch(fEvents, watch);
+	auto found = fDeviceOfWatch.find(watch);
+	if (found == fDeviceOfWatch.end())
+		return;
+	inotify_rm_watch(fEvents, watch);
+	Retire(found);
+}
+
+
+void
+InotifyWatcher::Retire(std::unordered_map<int, dev_t>::iterator watch)
+{
+	// Events already queued for the watch still come: their volume is
+	// remembered a while, so that they are known to be lost news.
+	fFormerDevices.emplace_back(watch->first, watch->second);
+	if (fFormerDevices.size() > kFormerWatches)
+		fFormerDevices.pop_front();
+	fDeviceOfWatch.erase(watch);
+}
+
+
+dev_t
+InotifyWatcher::FormerDeviceOf(int watch) const
+{
+	std::lock_guard lock(fLock);
+	for (auto former = fFormerDevices.rbegin(); former != fFormerDevices.rend(); ++former) {
+		if (former->first == watch)
+			return former->second;
+	}
+	return dev_t(-1);
 }
 
 
@@ -75,7 +102,9 @@ void
 InotifyWatcher::WatchEnded(int watch)
 {
 	std::lock_guard lock(fLock);
-	fDeviceOfWatch.erase(watch);
+	auto found = fDeviceOfWatch.find(watch);
+	if (found != fDeviceOfWatch.end())
+		Retire(found);
 }
 
 

@@ -8,6 +8,7 @@
 #include "FolderWatcher.h"
 
 #include <atomic>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -29,6 +30,8 @@ public:
 	dev_t DeviceOf(int watch) const;
 	// Forgets a watch the host ended itself (its folder is gone).
 	void WatchEnded(int watch);
+	// The volume of a watch removed or ended a short while ago, or -1.
+	dev_t FormerDeviceOf(int watch) const;
 
 	// Waits until events are ready, Wake is called or the timeout passes
 	// (milliseconds; -1 for none); true when events are ready.
@@ -45,6 +48,10 @@ private:
 	std::string fPending;	// a tail that ends inside an event
 	mutable std::mutex fLock;
 	std::unordered_map<int, dev_t> fDeviceOfWatch;
+	static constexpr size_t kFormerWatches = 4096;
+	std::deque<std::pair<int, dev_t>> fFormerDevices;
+
+	void Retire(std::unordered_map<int, dev_t>::iterator watch);
 };
 
 }	// namespace platform

@@ -438,8 +438,10 @@ VolumeIndex::Move(uint32 fromFolder, std::string_view fromLeaf, uint32 toFolder,
 	}
 	// Names are read as they are now, so the entry under the old name may
 	// be what that name came to hold later in the batch, not what moved.
-	// Then what moved is whatever the new name holds, read afresh.
-	if (FolderIsWhereKnown(toFolder)) {
+	// Then what moved is whatever the new name holds, read afresh. Where
+	// the new folder's path leads elsewhere by now, that is checked later.
+	const bool placed = FolderIsWhereKnown(toFolder);
+	if (placed) {
 		EntryRecord there;
 		const std::string target = HostPath(toFolder) + "/" + std::string(toLeaf);
 		if (EntryReader::Read(target, false, &there) == B_OK
@@ -479,7 +481,7 @@ VolumeIndex::Move(uint32 fromFolder, std::string_view fromLeaf, uint32 toFolder,
 	changes.push_back(std::move(change));
 	if (isFolder)
 		FolderMap::Default().Moved(fDevice, ino_t(node), path);
-	return true;
+	return placed;
 }
 
 

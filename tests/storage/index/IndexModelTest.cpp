@@ -128,6 +128,7 @@ public:
 		fApplier = std::make_unique<EventApplier>(
 			[this](dev_t device) { return device == kDevice ? fIndex.get() : nullptr; },
 			[this](int watch) { return fWatcher.DeviceOf(watch); },
+			[this](int watch) { return fWatcher.FormerDeviceOf(watch); },
 			[this](int watch) {
 				fWatcher.WatchEnded(watch);
 				fLimited.Ended(watch);
