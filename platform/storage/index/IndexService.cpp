@@ -99,6 +99,7 @@ IndexService::StartBuilding(dev_t device, const std::string& hostRoot)
 		fBuilding.erase(device);
 		if (index != nullptr)
 			fVolumes[device] = std::move(index);
+		fEarlyWatches.Settle(device, Find(device), fWatchers);
 		CompleteFetches(device);
 		fChanged.notify_all();
 		fWatcher.Wake();
@@ -193,17 +194,38 @@ IndexService::WatchNode(const node_ref& node, uint32 flags, const BMessenger& ta
 	if ((flags & B_WATCH_ALL) == 0)
 		return B_OK;	// mounting is not watched here
 	// Nodes are followed through their volume's index, so it must be in
-	// place for what changes from now on to be told. The node itself is not
-	// looked up: a node whose creation the index has not seen yet can be
-	// watched at once.
+	// place for what changes from now on to be told; a folder's content is
+	// listed now instead, and what changes meanwhile told once the index is
+	// in place. The node itself is not looked up otherwise: a node whose
+	// creation the index has not seen yet can be watched at once.
 	std::string hostRoot;
-	if (Ready(node.device, &hostRoot) == nullptr) {
-		if (hostRoot.empty())
-			return B_UNSUPPORTED;
-		fChanged.wait(lock, [&] { return fBuilding.count(node.device) == 0; });
-		if (Find(node.device) == nullptr)
-			return B_UNSUPPORTED;
+	if (Ready(node.device, &hostRoot) != nullptr)
+		return fWatchers.Watch(node, flags & B_WATCH_ALL, target);
+	if (hostRoot.empty())
+		return B_UNSUPPORTED;
+	if ((flags & B_WATCH_DIRECTORY) != 0) {
+		// Without the lock: the folder map may ask the index.
+		lock.unlock();
+		std::string folderPath;
+		EarlyFolderWatches::Listing listing;
+		const bool listed
+			= FolderMap::Default().Lookup(node.device, node.node, &folderPath) == B_OK
+			&& EarlyFolderWatches::List(folderPath, node, &listing);
+		lock.lock();
+		if (listed) {
+			const status_t status = fWatchers.Watch(node, flags & B_WATCH_ALL, target);
+			if (status != B_OK)
+				return status;
+			fEarlyWatches.Add(node, target, std::move(listing));
+			// Built while the folder was listed: told at once.
+			if (fBuilding.count(node.device) == 0)
+				fEarlyWatches.Settle(node.device, Find(node.device), fWatchers);
+			return B_OK;
+		}
 	}
+	fChanged.wait(lock, [&] { return fBuilding.count(node.device) == 0; });
+	if (Find(node.device) == nullptr)
+		return B_UNSUPPORTED;
 	return fWatchers.Watch(node, flags & B_WATCH_ALL, target);
 }
 

@@ -8,6 +8,7 @@
 // entry points below take it, their callers never do.
 #pragma once
 
+#include "EarlyFolderWatches.h"
 #include "EventApplier.h"
 #include "InotifyWatcher.h"
 #include "VolumeIndex.h"
@@ -117,6 +118,7 @@ private:
 	EventApplier fApplier;
 	LiveQueries fQueries;
 	NodeWatchers fWatchers;
+	EarlyFolderWatches fEarlyWatches;
 	QueryClock fClock;
 
 	std::once_flag fStarted;

@@ -90,6 +90,15 @@ NodeWatchers::Collect(const node_ref& node, uint32 flag, std::vector<BMessenger>
 }
 
 
+bool
+NodeWatchers::Watches(const node_ref& node, uint32 flag, const BMessenger& target) const
+{
+	std::vector<BMessenger> targets;
+	Collect(node, flag, targets);
+	return std::find(targets.begin(), targets.end(), target) != targets.end();
+}
+
+
 void
 NodeWatchers::Send(const std::vector<BMessenger>& targets, BMessage& message)
 {

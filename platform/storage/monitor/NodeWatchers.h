@@ -24,6 +24,8 @@ public:
 	[[nodiscard]] status_t Stop(const node_ref& node, const BMessenger& target);
 	void StopAll(const BMessenger& target);
 	bool IsEmpty() const { return fWatches.empty(); }
+	// Whether target watches node for flag.
+	bool Watches(const node_ref& node, uint32 flag, const BMessenger& target) const;
 
 	// Sends the messages of one change of the volume; index is its state
 	// after the change's batch.

@@ -2,10 +2,16 @@
 // follow their node, the order of messages, and stopping.
 #include "../query/LiveTestSupport.h"
 
+#include "index/IndexService.h"
+
 #include <AppDefs.h>
+#include <Directory.h>
 #include <NodeMonitor.h>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
 
 namespace {
 
@@ -221,6 +227,48 @@ TEST_F(NodeMonitorTest, FoldersCreatedWhileRunningAreWatchedToo)
 	WriteFile(fBoot.Host("a/sub/y"));
 	ASSERT_TRUE(WaitFor([&] { return second->Count() == 1; }));
 	EXPECT_STREQ(second->Messages()[0].FindString("name"), "y");
+}
+
+
+
+// A folder watched while its volume is still being walked is listed at once
+// instead of waiting for the walk; what changes in it meanwhile is told once
+// the walk is done, and the folder is followed as usual from then on.
+TEST_F(NodeMonitorTest, AFolderWatchedBeforeItsVolumeIsWalkedHearsOfWhatChangedMeanwhile)
+{
+	// Enough entries that the walk takes a while.
+	ASSERT_EQ(mkdir(fBoot.Host("crowd").c_str(), 0755), 0);
+	for (int i = 0; i < 20000; i++)
+		WriteFile(fBoot.Host("crowd/f" + std::to_string(i)));
+	const BMessenger target(fRecorder.Get());
+	// Named the way the application names its folders: opened by path.
+	BDirectory opened("/boot/a");
+	node_ref folder;
+	ASSERT_EQ(opened.GetNodeRef(&folder), B_OK);
+	ASSERT_EQ(folder, Node("a"));
+	const ino_t gone = Node("a/file").node;
+	ASSERT_EQ(watch_node(&folder, B_WATCH_DIRECTORY, target), B_OK);
+	size_t indexed = 0;
+	(void)platform::IndexService::Default().IndexBytes(platform::kBootDevice, &indexed);
+	EXPECT_EQ(indexed, 0u) << "the watch waited for the walk";
+	WriteFile(fBoot.Host("a/new"));
+	ASSERT_EQ(unlink(fBoot.Host("a/file").c_str()), 0);
+
+	auto messages = WaitMessages(2);
+	std::map<int32, std::pair<int64, std::string>> told;
+	for (const BMessage& message : messages) {
+		EXPECT_EQ(message.GetInt64("directory", 0), int64(folder.node));
+		told[message.GetInt32("opcode", 0)]
+			= {message.GetInt64("node", 0), message.GetString("name", "")};
+	}
+	EXPECT_EQ(told[B_ENTRY_CREATED], std::make_pair(int64(Node("a/new").node), std::string("new")));
+	EXPECT_EQ(told[B_ENTRY_REMOVED].first, int64(gone));
+
+	WriteFile(fBoot.Host("a/later"));
+	messages = WaitMessages(3);
+	EXPECT_EQ(messages.back().GetInt32("opcode", 0), B_ENTRY_CREATED);
+	EXPECT_STREQ(messages.back().FindString("name"), "later");
+	EXPECT_EQ(fRecorder->Count(), 3u);
 }
 
 }	// namespace
