@@ -216,11 +216,13 @@ EntryTable::Insert(uint32 parent, std::string_view leaf, EntryRecord&& record)
 	entry.leaf.shrink_to_fit();
 	entry.attributes = std::move(record.attributes);
 	entry.attributes.shrink_to_fit();
+	fAttributes.Changed(slot, {}, entry.attributes);
 	entry.firstChild = kNone;
 	Link(slot, parent);
 	fByName.Insert(NameHash(parent, leaf), slot);
 	fByInode.Insert(InodeHash(entry.facts.inode), slot);
 	fCount++;
+	CompactAttributesIfNeeded();
 	return slot;
 }
 
@@ -230,8 +232,25 @@ EntryTable::Update(uint32 slot, EntryRecord&& record)
 {
 	Entry& entry = fEntries[slot];
 	UpdateFacts(slot, record.facts);
+	fAttributes.Changed(slot, entry.attributes, record.attributes);
 	entry.attributes = std::move(record.attributes);
 	entry.attributes.shrink_to_fit();
+	CompactAttributesIfNeeded();
+}
+
+
+void
+EntryTable::CompactAttributesIfNeeded()
+{
+	// Only once the entries say what they carry now.
+	if (fAttributes.NeedsCompacting()) {
+		fAttributes.Compact([this](uint32 listed, uint32 name) {
+			type_code type;
+			std::string_view data;
+			return IsUsed(listed)
+				&& PackedAttributes::Find(fEntries[listed].attributes, name, &type, &data);
+		});
+	}
 }
 
 
@@ -269,9 +288,11 @@ EntryTable::Erase(uint32 slot)
 	fByName.Erase(NameHash(entry.parent, entry.leaf), slot);
 	fByInode.Erase(InodeHash(entry.facts.inode), slot);
 	Unlink(slot);
+	fAttributes.Changed(slot, entry.attributes, {});
 	entry = Entry();
 	fFree.push_back(slot);
 	fCount--;
+	CompactAttributesIfNeeded();
 }
 
 
@@ -279,7 +300,8 @@ size_t
 EntryTable::MemoryBytes() const
 {
 	size_t bytes = fEntries.capacity() * sizeof(Entry) + fFree.capacity() * sizeof(uint32)
-		+ (fByName.Capacity() + fByInode.Capacity()) * sizeof(uint32);
+		+ (fByName.Capacity() + fByInode.Capacity()) * sizeof(uint32)
+		+ fAttributes.MemoryBytes();
 	for (const Entry& entry : fEntries) {
 		// Heap blocks of strings beyond their inline buffer, with the
 		// allocator's header.

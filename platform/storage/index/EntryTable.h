@@ -6,6 +6,7 @@
 // Not thread-safe: the index service guards it with its lock.
 #pragma once
 
+#include "AttributeLists.h"
 #include "EntryRecord.h"
 
 #include <SupportDefs.h>
@@ -58,6 +59,10 @@ public:
 	// The entry must have no children.
 	void Erase(uint32 slot);
 
+	// The entries that carry each attribute name (lists that may hold
+	// slots that no longer do).
+	const AttributeLists& Attributes() const { return fAttributes; }
+
 	// Approximate heap bytes, for the memory benchmark.
 	size_t MemoryBytes() const;
 
@@ -89,7 +94,10 @@ private:
 	void GrowIfNeeded();
 	void Rehash(size_t capacity);
 
+	void CompactAttributesIfNeeded();
+
 	std::vector<Entry> fEntries;
+	AttributeLists fAttributes;
 	std::vector<uint32> fFree;
 	size_t fCount = 0;
 	uint64 fLastSerial = 0;

@@ -94,6 +94,8 @@ public:
 
 	void ResolveAttributes(const std::function<uint32(std::string_view)>& intern);
 	const std::vector<QueryTerm>& Terms() const { return fTerms; }
+	// The tree of terms (null for the empty predicate), for planning scans.
+	const PredicateNode* Root() const { return fRoot.get(); }
 
 	bool Matches(const QueryEntry& entry) const;
 
