@@ -19,7 +19,7 @@ PACKAGES=(
 	qt6-base-dev qt6-svg-dev libgl-dev libqt6svg6
 	fonts-dejavu-core fonts-dejavu-extra adwaita-icon-theme hicolor-icon-theme shared-mime-info
 	xdg-utils attr
-	xvfb xauth xdotool x11-utils imagemagick libx11-dev
+	xvfb xauth xdotool x11-utils imagemagick libx11-dev libxcb1-dev
 )
 
 install_missing() {

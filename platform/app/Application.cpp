@@ -7,7 +7,10 @@
 #include <Application.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <strings.h>
 #include <vector>
 
@@ -19,6 +22,34 @@ namespace {
 // The application's token, read by any thread that sends without a reply
 // target; be_app_messenger itself is only for the application's user.
 std::atomic<int64> gApplicationToken{0};
+
+
+// Whether an application's loop runs, from Run until ApplicationLoopEnded is
+// done, so that the process's exit can wait for its end.
+struct ApplicationLoop {
+	std::mutex lock;
+	std::condition_variable changed;
+	bool running = false;
+};
+
+
+ApplicationLoop&
+TheApplicationLoop()
+{
+	// Never destroyed: the process's exit waits on it.
+	static ApplicationLoop* loop = new ApplicationLoop;
+	return *loop;
+}
+
+
+void
+SetApplicationRunning(bool running)
+{
+	ApplicationLoop& loop = TheApplicationLoop();
+	std::lock_guard<std::mutex> guard(loop.lock);
+	loop.running = running;
+	loop.changed.notify_all();
+}
 
 }	// namespace
 
@@ -55,8 +86,19 @@ ApplicationLoopEnded()
 	// Loopers that quit by themselves may still be in their destructors.
 	if (!Registry::Default().JoinEnding(10000000))
 		fprintf(stderr, "BApplication: a looper thread did not end within 10 s\n");
+	SetApplicationRunning(false);
 	if (MainThreadLoop* loop = GetMainThreadLoop())
 		loop->Quit();
+}
+
+
+bool
+WaitForApplicationEnd(bigtime_t timeout)
+{
+	ApplicationLoop& loop = TheApplicationLoop();
+	std::unique_lock<std::mutex> guard(loop.lock);
+	return loop.changed.wait_for(guard, std::chrono::microseconds(timeout),
+		[&] { return !loop.running; });
 }
 
 }	// namespace platform
@@ -119,11 +161,16 @@ BApplication::Run()
 {
 	if (fInitStatus != B_OK)
 		return fInitStatus;
+	if (fState->Thread() >= 0)
+		return BLooper::Run();	// refused, saying why
 	// ReadyToRun comes before whatever was posted earlier.
 	(void)fState->PushFront(std::make_unique<BMessage>(B_READY_TO_RUN));
+	SetApplicationRunning(true);
 	thread_id thread = BLooper::Run();
-	if (thread < 0)
+	if (thread < 0) {
+		SetApplicationRunning(false);
 		return thread;
+	}
 	if (platform::MainThreadLoop* loop = platform::GetMainThreadLoop())
 		loop->Run();
 	status_t exitValue;

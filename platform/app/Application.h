@@ -4,7 +4,10 @@
 // quit; other loopers still running then are asked to quit and waited for,
 // and so are loopers that quit by themselves and are still ending, so no
 // looper thread outlives the application object. The display server's loop
-// is told to quit only after that.
+// is told to quit only after that. Should the process exit while the
+// application runs (Qt exits when its display connection breaks), the
+// application is sent B_QUIT_REQUESTED first and given a few seconds to end
+// this way, its windows with it.
 #pragma once
 
 #include <Looper.h>

@@ -3,9 +3,9 @@
 #include "LooperPrivate.h"
 
 #include <AppDefs.h>
+#include <ProcessExitPrivate.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <unistd.h>
 
@@ -234,23 +234,15 @@ BLooper::Run()
 	thread_id thread = spawn_thread(&BLooper::ThreadEntry, name, fPriority, this);
 	if (thread < 0)
 		return thread;
-	// Registered after the kernel's own exit handler, so it runs before it.
-	static std::once_flag exitHandler;
-	std::call_once(exitHandler, [] { atexit(&BLooper::JoinEndingAtExit); });
+	// Added after the kernel's own exit step (the spawn added it), so it
+	// runs before it.
+	static std::once_flag exitStep;
+	std::call_once(exitStep, [] { platform::AddExitStep(&platform::EndLoopersAtExit); });
 	fState->SetThread(thread);
 	status_t status = resume_thread(thread);
 	if (status != B_OK)
 		return status;
 	return thread;
-}
-
-
-void
-BLooper::JoinEndingAtExit()
-{
-	// A looper that quit itself may still be in its destructor.
-	if (!Registry::Default().JoinEnding(2000000))
-		fprintf(stderr, "BLooper: a looper thread was still ending at exit\n");
 }
 
 

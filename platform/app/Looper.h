@@ -19,7 +19,9 @@
 // message and lets go between messages, so other threads get their turn.
 // AddHandler, RemoveHandler and the handler list want the lock held.
 // Threads of loopers that quit by themselves are joined later (by the
-// application's end, or at process exit), never left running.
+// application's end, or at process exit), never left running. Loopers still
+// running when the process exits are ended then, and every looper thread is
+// waited for (a bounded while) before static objects go.
 #pragma once
 
 #include <Handler.h>
@@ -105,7 +107,6 @@ private:
 	friend struct platform::LooperState;
 
 	static int32 ThreadEntry(void* looper);
-	static void JoinEndingAtExit();
 	void Loop();
 	void EndThread();
 	[[nodiscard]] status_t Enqueue(std::unique_ptr<BMessage> message, BHandler* target,

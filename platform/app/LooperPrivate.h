@@ -89,6 +89,8 @@ public:
 	bool IsValid(int64 looperToken, int64 handlerToken);
 	void SetLooperOf(BHandler* handler, BLooper* looper);
 	std::vector<std::shared_ptr<LooperState>> RunningLoopers();
+	// The threads of every registered looper that runs, quitting or not.
+	std::vector<thread_id> LooperThreads();
 
 	// Looper threads that end by themselves, with nobody waiting for them:
 	// they are joined later, so none is still in a destructor when the
@@ -122,6 +124,12 @@ private:
 BMessenger ApplicationMessenger();
 // Run on the application thread once its loop has ended.
 void ApplicationLoopEnded();
+// Waits up to timeout for the application looper, when one runs, to end its
+// loop and everything ApplicationLoopEnded does; false on timeout.
+bool WaitForApplicationEnd(bigtime_t timeout);
+
+// The loopers' exit step (LooperExit.cpp), added on the first BLooper::Run.
+void EndLoopersAtExit();
 
 }	// namespace platform
 

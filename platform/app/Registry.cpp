@@ -2,6 +2,8 @@
 
 #include "LooperPrivate.h"
 
+#include <ThreadPrivate.h>
+
 #include <chrono>
 
 namespace platform {
@@ -145,10 +147,25 @@ Registry::RunningLoopers()
 }
 
 
+std::vector<thread_id>
+Registry::LooperThreads()
+{
+	std::vector<thread_id> threads;
+	std::lock_guard<std::mutex> guard(lock);
+	for (const auto& [token, state] : fLoopers) {
+		thread_id thread = state->Thread();
+		if (thread >= 0)
+			threads.push_back(thread);
+	}
+	return threads;
+}
+
 
 void
 Registry::BeginEnding(thread_id thread)
 {
+	// Should the process exit first, it waits for the thread all the same.
+	platform::JoinAtExit(thread);
 	std::vector<thread_id> finished;
 	{
 		std::lock_guard<std::mutex> guard(fEndingLock);

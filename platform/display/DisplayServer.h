@@ -5,6 +5,9 @@
 // before it creates its BApplication; BApplication::Run then runs Qt on the
 // main thread until the application quits. Without this call windows run
 // unseen (tests, tools).
+//
+// A native window's close button, and its destruction by another client,
+// both send B_QUIT_REQUESTED to its BWindow.
 #pragma once
 
 #include <GuiApplicationPrivate.h>

@@ -1,6 +1,7 @@
 #include <DisplayServer.h>
 
 #include <AppPrivate.h>
+#include <DestroyedWindowsQt.h>
 #include <DisplayConnectionPrivate.h>
 #include <GuiApplicationPrivate.h>
 #include <NativeWindowQt.h>
@@ -35,6 +36,7 @@ public:
 			QObject::connect(screen, &QScreen::geometryChanged, fReceiver.get(),
 				[this] { UpdateScreen(); });
 		}
+		QCoreApplication::instance()->installNativeEventFilter(&fDestroyedWindows);
 	}
 
 	// MainThreadLoop.
@@ -159,6 +161,7 @@ private:
 	}
 
 	std::unique_ptr<QObject> fReceiver;
+	DestroyedWindowWatch fDestroyedWindows;
 	std::map<int64, std::unique_ptr<NativeWindow>> fWindows;	// main thread only
 	std::atomic<bool> fQuit{false};
 	std::atomic<float> fPixelRatio{1.0f};

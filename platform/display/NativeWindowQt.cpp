@@ -360,13 +360,29 @@ bool
 NativeWindow::event(QEvent* event)
 {
 	if (event->type() == QEvent::Close) {
-		// The BWindow decides; it destroys this window when it quits.
 		event->ignore();
-		BMessage message(B_QUIT_REQUESTED);
-		Send(&message);
+		AskToQuit();
 		return true;
 	}
 	return QRasterWindow::event(event);
+}
+
+
+void
+NativeWindow::AskToQuit()
+{
+	BMessage message(B_QUIT_REQUESTED);
+	Send(&message);
+}
+
+
+void
+NativeWindow::DestroyedOutside()
+{
+	if (fDestroyedOutside)
+		return;
+	fDestroyedOutside = true;
+	AskToQuit();
 }
 
 }	// namespace platform

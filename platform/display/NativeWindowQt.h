@@ -23,6 +23,12 @@ public:
 	void SetBuffer(const QImage& buffer);
 	void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight);
 	const QImage& Buffer() const { return fBuffer; }
+	// B_QUIT_REQUESTED to the BWindow, which decides; it destroys this
+	// window when it quits.
+	void AskToQuit();
+	// Another client destroyed the native window: asks to quit as a close
+	// does, once however often the server tells of it.
+	void DestroyedOutside();
 
 protected:
 	void paintEvent(QPaintEvent* event) override;
@@ -47,6 +53,7 @@ private:
 	BMessenger fTarget;
 	uint32 fFlags;
 	QImage fBuffer;
+	bool fDestroyedOutside = false;
 	// Click counting.
 	uint64 fLastPressTime = 0;
 	Qt::MouseButton fLastPressButton = Qt::NoButton;

@@ -22,8 +22,9 @@ struct BuiltInFace {
 
 const BuiltInFace* BuiltInFaces(int32* count);
 
-// Loads the faces' files into Qt's font database; main thread, once the
-// QGuiApplication exists.
+// Loads the faces' files into Qt's font database and measures and draws
+// with each on the calling thread; the main thread, once the
+// QGuiApplication exists. Until then no thread measures (CanMeasure).
 void LoadBuiltInFonts();
 
 // The QFont for a BFont at its size, in pixels. Safe on any thread.
@@ -33,7 +34,7 @@ const QFontMetricsF& MetricsFor(const BFont& font);
 
 // Sizes render at whole pixels.
 int PixelSize(float size);
-// False (with a warning, once) while there is no QGuiApplication.
+// False (with a warning, once) until LoadBuiltInFonts is done.
 bool CanMeasure();
 // Byte offsets where each UTF-8 character starts, plus the end.
 std::vector<size_t> CharStarts(const std::string& text);

@@ -6,6 +6,8 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QString>
 
 #include <atomic>
@@ -36,9 +38,14 @@ constexpr uint32 kPlainFace = 0;
 constexpr uint32 kBoldFace = 1;
 constexpr uint32 kFixedFace = 4;
 
+void WarmUpFonts();
+
 // Families as Qt knows them once the files are loaded (they may differ from
 // the names we report if a file is missing and Qt substitutes).
 std::once_flag sLoadOnce;
+// Set once the main thread has measured and drawn with every face; no
+// thread measures before.
+std::atomic<bool> sFontsReady{false};
 std::atomic<bool> sWarnedNoApplication{false};
 
 }	// namespace
@@ -54,7 +61,7 @@ PixelSize(float size)
 bool
 CanMeasure()
 {
-	if (HasGuiApplication())
+	if (sFontsReady.load(std::memory_order_acquire))
 		return true;
 	if (!sWarnedNoApplication.exchange(true)) {
 		fprintf(stderr, "BFont: no QGuiApplication yet; call "
@@ -98,6 +105,8 @@ LoadBuiltInFonts()
 					"text is measured with a substitute\n", path.c_str());
 			}
 		}
+		WarmUpFonts();
+		sFontsReady.store(true, std::memory_order_release);
 	});
 }
 
@@ -122,6 +131,27 @@ MakeQFont(const BFont& font)
 	qfont.setHintingPreference(QFont::PreferNoHinting);
 	qfont.setKerning(false);
 	return qfont;
+}
+
+// Qt makes the statics behind text (its font engines' per-thread data among
+// them) the first time any thread measures or draws, and they are destroyed
+// at exit in the reverse order they were made. Making them here, on the
+// main thread, before any other thread can measure, lets the process's exit
+// wait for every thread while they still exist.
+void
+WarmUpFonts()
+{
+	QImage image(32, 16, QImage::Format_ARGB32_Premultiplied);
+	image.fill(Qt::white);
+	QPainter painter(&image);
+	for (uint32 face = 0; face < uint32(kFaceCount); face++) {
+		BFont kitFont;
+		kitFont.SetFamilyAndStyle(face);
+		QFont font = MakeQFont(kitFont);
+		(void)QFontMetricsF(font).horizontalAdvance(QStringLiteral("Hollisk"));
+		painter.setFont(font);
+		painter.drawText(QPointF(0, 12), QStringLiteral("Hollisk"));
+	}
 }
 
 }	// namespace

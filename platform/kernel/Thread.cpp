@@ -2,12 +2,13 @@
 // start-suspended behaviour.
 
 #include <OS.h>
+#include "ProcessExitPrivate.h"
 #include "ThreadPrivate.h"
 
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -72,8 +73,9 @@ thread_local thread_id tCurrentId = -1;
 // ending by themselves.
 constexpr auto kEndingAtExitWait = std::chrono::seconds(2);
 
-// Waits for the threads said to be ending, then joins every thread that
-// finished without being waited for.
+// The kernel's last exit step: waits for the threads said to be ending,
+// then joins every thread that finished without being waited for. The
+// thread calling exit is never waited for: it is the one exiting.
 void
 JoinFinishedThreads()
 {
@@ -81,14 +83,22 @@ JoinFinishedThreads()
 	std::vector<std::shared_ptr<ThreadRecord>> ending;
 	{
 		std::lock_guard<std::mutex> guard(registry.lock);
-		for (auto& [id, record] : registry.threads)
-			ending.push_back(record);
+		for (auto& [id, record] : registry.threads) {
+			if (id != tCurrentId)
+				ending.push_back(record);
+		}
 	}
 	const auto deadline = std::chrono::steady_clock::now() + kEndingAtExitWait;
+	int32 stillEnding = 0;
 	for (const std::shared_ptr<ThreadRecord>& record : ending) {
 		std::unique_lock<std::mutex> guard(record->lock);
-		if (record->joinAtExit)
-			record->changed.wait_until(guard, deadline, [&] { return record->exited; });
+		if (record->joinAtExit
+			&& !record->changed.wait_until(guard, deadline, [&] { return record->exited; }))
+			stillEnding++;
+	}
+	if (stillEnding > 0) {
+		fprintf(stderr, "platform: %d thread(s) still ending when the process exited\n",
+			int(stillEnding));
 	}
 
 	std::vector<pthread_t> finished;
@@ -223,7 +233,7 @@ spawn_thread(thread_func function, const char* name, int32 priority, void* data)
 		return B_BAD_VALUE;
 
 	static std::once_flag reaperInstalled;
-	std::call_once(reaperInstalled, [] { atexit(JoinFinishedThreads); });
+	std::call_once(reaperInstalled, [] { platform::AddExitStep(JoinFinishedThreads); });
 
 	auto record = std::make_shared<ThreadRecord>();
 	record->function = function;
