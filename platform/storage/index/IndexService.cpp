@@ -398,7 +398,7 @@ IndexService::NeedsLooking() const
 	if (fApplier.Waiting() > 0)
 		return true;
 	for (const auto& [device, index] : fVolumes) {
-		if (index->IsEmptiedOut() || index->CountUnwatched() > 0)
+		if (index->IsEmptiedOut() || index->WaitsForWatches())
 			return true;
 	}
 	return false;
@@ -430,7 +430,7 @@ IndexService::Maintain(std::unique_lock<std::mutex>& lock)
 			fprintf(stderr, "storage: the folder of volume \"%s\" is gone: its queries"
 				" find nothing until it is back\n", root.c_str());
 			index->EmptyOut(changes);
-		} else if (index->CountUnwatched() > 0)
+		} else if (index->WaitsForWatches())
 			index->RetryWatches(changes);
 
 		const size_t unwatched = index->CountUnwatched();

@@ -127,11 +127,18 @@ VolumeIndex::FolderOfWatch(int watch) const
 void
 VolumeIndex::SetWatch(uint32 folder, int watch)
 {
-	if (watch == FolderWatcher::kNoRoom)
+	if (watch == FolderWatcher::kNoRoom) {
 		fUnwatched.insert(folder);
+		fLost.erase(folder);
+	} else if (watch < 0) {
+		// Its path led nowhere: it moved on (its move is still to be
+		// applied) or went. Tried again at its next place.
+		fLost.try_emplace(folder, 0);
+	}
 	if (watch < 0)
 		return;
 	fUnwatched.erase(folder);
+	fLost.erase(folder);
 	fFolderByWatch[watch] = folder;
 	fWatchOfFolder[folder] = watch;
 }
@@ -160,25 +167,39 @@ VolumeIndex::Watch(uint32 folder)
 void
 VolumeIndex::RetryWatches(IndexChanges& changes)
 {
+	// A folder whose path led nowhere that many times is gone for good.
+	constexpr int kLostTries = 20;
 	// Folders above first, so a folder read again finds its parent current.
-	while (!fUnwatched.empty()) {
+	bool progress = true;
+	while (progress && (!fUnwatched.empty() || !fLost.empty())) {
+		progress = false;
 		std::vector<std::pair<size_t, uint32>> order;
-		for (const uint32 slot : fUnwatched) {
+		const auto add = [&](uint32 slot) {
 			size_t depth = 0;
 			for (uint32 above = slot; above != EntryTable::kRoot; above = fEntries.At(above).parent)
 				depth++;
 			order.emplace_back(depth, slot);
-		}
+		};
+		for (const uint32 slot : fUnwatched)
+			add(slot);
+		for (const auto& [slot, tries] : fLost)
+			add(slot);
 		std::sort(order.begin(), order.end());
 		for (const auto& [depth, folder] : order) {
-			if (fUnwatched.count(folder) == 0 || !IsFolder(folder))
+			if ((fUnwatched.count(folder) == 0 && fLost.count(folder) == 0) || !IsFolder(folder))
 				continue;	// forgotten by the reading of a folder above
 			const int watch = fWatcher.AddWatch(HostPath(folder), fDevice);
 			if (watch == FolderWatcher::kNoRoom)
 				return;	// still out of watches
-			fUnwatched.erase(folder);
+			if (watch < 0) {
+				auto lost = fLost.find(folder);
+				if (lost != fLost.end() && ++lost->second >= kLostTries)
+					fLost.erase(lost);
+				continue;
+			}
 			SetWatch(folder, watch);
 			Reread(folder, changes);
+			progress = true;
 		}
 	}
 }
@@ -221,6 +242,7 @@ VolumeIndex::EmptyOut(IndexChanges& changes)
 	fFolderByWatch.clear();
 	fWatchOfFolder.clear();
 	fUnwatched.clear();
+	fLost.clear();
 	fEmptiedOut = true;
 }
 
@@ -516,6 +538,7 @@ VolumeIndex::RemoveTree(uint32 top, IndexChanges& changes)
 		changes.push_back(std::move(change));
 		if (S_ISDIR(entry.facts.mode)) {
 			fUnwatched.erase(slot);
+			fLost.erase(slot);
 			auto watch = fWatchOfFolder.find(slot);
 			if (watch != fWatchOfFolder.end()) {
 				const int id = watch->second;

@@ -11,6 +11,7 @@
 #include "FolderWatcher.h"
 #include "IndexChange.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -43,6 +44,9 @@ public:
 	// Folders the host refused to watch (out of watches): changes in them
 	// are missed until RetryWatches watches them and reads them again.
 	size_t CountUnwatched() const { return fUnwatched.size(); }
+	// Whether some folder waits for its watch, for want of room or because
+	// its path led nowhere when it was asked for (it had moved on).
+	bool WaitsForWatches() const { return !fUnwatched.empty() || !fLost.empty(); }
 	void RetryWatches(IndexChanges& changes);
 
 	// Whether the volume's folder is still where it was. When it is not,
@@ -112,6 +116,7 @@ private:
 	std::unordered_map<int, uint32> fFolderByWatch;
 	std::unordered_map<uint32, int> fWatchOfFolder;
 	std::set<uint32> fUnwatched;
+	std::map<uint32, int> fLost;	// with the tries made
 	bool fEmptiedOut = false;
 };
 

@@ -43,10 +43,16 @@ public:
 	explicit LimitedWatcher(InotifyWatcher& watcher) : fWatcher(watcher) {}
 
 	void SetLimit(size_t limit) { fLimit = limit; }
+	// The next watches fail as for a path that leads nowhere any more.
+	void FailNext(int count) { fFailing = count; }
 	int AddWatch(const std::string& hostPath, dev_t device) override
 	{
 		if (fWatches.size() >= fLimit)
 			return kNoRoom;
+		if (fFailing > 0) {
+			fFailing--;
+			return -1;
+		}
 		const int watch = fWatcher.AddWatch(hostPath, device);
 		if (watch >= 0)
 			fWatches.insert(watch);
@@ -63,6 +69,7 @@ private:
 	InotifyWatcher& fWatcher;
 	std::set<int> fWatches;
 	size_t fLimit = SIZE_MAX;
+	int fFailing = 0;
 };
 
 
@@ -446,6 +453,28 @@ TEST_F(IndexModel, FoldersPastTheWatchLimitAreCaughtUpWhenWatchesFree)
 	MakeFile("late/deeper/newest.mp3");
 	Apply();
 	ExpectLikeAFreshWalk("after a change in a folder watched late");
+}
+
+// A folder that moved on before its watch started (its path led nowhere)
+// is watched once its place is known, and read again then.
+TEST_F(IndexModel, AFolderWhoseWatchFoundNothingIsWatchedWhenFound)
+{
+	Start();
+	fLimited.FailNext(1);
+	MakeFolders("n");
+	MakeFile("n/x");
+	Apply();
+	EXPECT_TRUE(fIndex->WaitsForWatches());
+	MakeFile("n/y", "red");
+	Apply();
+
+	IndexChanges changes;
+	fIndex->RetryWatches(changes);
+	EXPECT_FALSE(fIndex->WaitsForWatches());
+	ExpectLikeAFreshWalk("once watched");
+	MakeFile("n/z");
+	Apply();
+	ExpectLikeAFreshWalk("a change after");
 }
 
 }	// namespace
