@@ -2,6 +2,8 @@
 
 #include "EntryReader.h"
 
+#include "HostPaths.h"
+
 #include <StoragePrivate.h>
 
 #include <algorithm>
@@ -9,7 +11,9 @@
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -157,10 +161,37 @@ VolumeIndex::WatchGone(int watch)
 }
 
 
-void
-VolumeIndex::Watch(uint32 folder)
+bool
+VolumeIndex::Open(uint32 folder, OpenedFolder* opened) const
 {
-	SetWatch(folder, fWatcher.AddWatch(HostPath(folder), fDevice));
+	// Opened first and checked after: once open, the descriptor is that
+	// folder wherever it moves, and everything is done through it.
+	if (OpenPath(HostPath(folder), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0,
+			&opened->fd) != B_OK)
+		return false;
+	opened->base = "/proc/self/fd/" + std::to_string(opened->fd.Get()) + "/";
+	EntryRecord record;
+	return EntryReader::Read(opened->base + ".", false, &record) == B_OK
+		&& SameNode(record.facts, fEntries.At(folder).facts);
+}
+
+
+void
+VolumeIndex::List(const OpenedFolder& opened, std::vector<std::string>* leaves)
+{
+	const int listing = dup(opened.fd.Get());
+	if (listing < 0)
+		return;
+	DIR* directory = fdopendir(listing);
+	if (directory == nullptr) {
+		close(listing);
+		return;
+	}
+	while (const dirent* child = readdir(directory)) {
+		if (strcmp(child->d_name, ".") != 0 && strcmp(child->d_name, "..") != 0)
+			leaves->push_back(child->d_name);
+	}
+	closedir(directory);
 }
 
 
@@ -188,17 +219,19 @@ VolumeIndex::RetryWatches(IndexChanges& changes)
 		for (const auto& [depth, folder] : order) {
 			if ((fUnwatched.count(folder) == 0 && fLost.count(folder) == 0) || !IsFolder(folder))
 				continue;	// forgotten by the reading of a folder above
-			const int watch = fWatcher.AddWatch(HostPath(folder), fDevice);
+			OpenedFolder opened;
+			const int watch = Open(folder, &opened)
+				? fWatcher.AddWatch(opened.base + ".", fDevice) : -1;
 			if (watch == FolderWatcher::kNoRoom)
 				return;	// still out of watches
 			if (watch < 0) {
-				auto lost = fLost.find(folder);
-				if (lost != fLost.end() && ++lost->second >= kLostTries)
+				auto lost = fLost.try_emplace(folder, 0).first;
+				if (++lost->second >= kLostTries)
 					fLost.erase(lost);
 				continue;
 			}
 			SetWatch(folder, watch);
-			Reread(folder, changes);
+			Reread(folder, opened, changes);
 			progress = true;
 		}
 	}
@@ -206,19 +239,13 @@ VolumeIndex::RetryWatches(IndexChanges& changes)
 
 
 void
-VolumeIndex::Reread(uint32 folder, IndexChanges& changes)
+VolumeIndex::Reread(uint32 folder, const OpenedFolder& opened, IndexChanges& changes)
 {
 	// What changed while nobody watched: every name listed is read again,
 	// every entry no longer listed is forgotten.
-	std::set<std::string> listed;
-	const std::string path = HostPath(folder);
-	if (DIR* directory = opendir(path.c_str())) {
-		while (const dirent* child = readdir(directory)) {
-			if (strcmp(child->d_name, ".") != 0 && strcmp(child->d_name, "..") != 0)
-				listed.insert(child->d_name);
-		}
-		closedir(directory);
-	}
+	std::vector<std::string> leaves;
+	List(opened, &leaves);
+	const std::set<std::string> listed(leaves.begin(), leaves.end());
 	std::vector<std::string> gone;
 	for (uint32 child = fEntries.At(folder).firstChild; child != EntryTable::kNone;
 			child = fEntries.At(child).nextSibling) {
@@ -607,22 +634,24 @@ VolumeIndex::AddTree(uint32 folder, std::string_view leaf, EntryRecord&& record,
 		if (!isFolder || seen)
 			continue;
 
-		// Watch before listing, so nothing created meanwhile is missed.
-		Watch(slot);
-		const std::string path = HostPath(slot);
-		DIR* directory = opendir(path.c_str());
-		if (directory == nullptr)
+		// The folder read may have moved on, and another taken its path:
+		// then it is watched and listed once its place is known.
+		OpenedFolder opened;
+		if (!Open(slot, &opened)) {
+			SetWatch(slot, -1);
 			continue;
-		while (const dirent* child = readdir(directory)) {
-			if (strcmp(child->d_name, ".") == 0 || strcmp(child->d_name, "..") == 0)
-				continue;
+		}
+		// Watch before listing, so nothing created meanwhile is missed.
+		SetWatch(slot, fWatcher.AddWatch(opened.base + ".", fDevice));
+		std::vector<std::string> leaves;
+		List(opened, &leaves);
+		for (std::string& leaf : leaves) {
 			EntryRecord childRecord;
-			if (EntryReader::Read(path + "/" + child->d_name, true, &childRecord) != B_OK
+			if (EntryReader::Read(opened.base + leaf, true, &childRecord) != B_OK
 				|| childRecord.hostDevice != fHostDevice)
 				continue;
-			stack.push_back(Pending{slot, child->d_name, std::move(childRecord)});
+			stack.push_back(Pending{slot, std::move(leaf), std::move(childRecord)});
 		}
-		closedir(directory);
 	}
 }
 

@@ -11,6 +11,8 @@
 #include "FolderWatcher.h"
 #include "IndexChange.h"
 
+#include <StoragePrivate.h>
+
 #include <map>
 #include <set>
 #include <string>
@@ -105,8 +107,16 @@ private:
 	// Reads the node at slot again through another of its links.
 	void RefreshOtherLinks(uint32 slot, IndexChanges& changes);
 	bool IsBelow(uint32 slot, uint32 ancestor) const;
-	void Reread(uint32 folder, IndexChanges& changes);
-	void Watch(uint32 folder);
+
+	// A folder opened through its path, once that path is checked to lead
+	// to it; base names it, and anything in it, through the descriptor.
+	struct OpenedFolder {
+		UniqueFd fd;
+		std::string base;	// "/proc/self/fd/N/"
+	};
+	bool Open(uint32 folder, OpenedFolder* opened) const;
+	static void List(const OpenedFolder& opened, std::vector<std::string>* leaves);
+	void Reread(uint32 folder, const OpenedFolder& opened, IndexChanges& changes);
 
 	dev_t fDevice;
 	std::string fHostRoot;
