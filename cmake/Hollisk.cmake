@@ -35,10 +35,13 @@ function(hollisk_kit name)
 	endif()
 endfunction()
 
-# hollisk_test(<name> LABELS label... SOURCES ... LIBS ...)
+# hollisk_test(<name> LABELS label... SOURCES ... LIBS ... [LOCK <resource> <regex>])
 # One GoogleTest executable; every case becomes a ctest test carrying the labels.
+# LOCK: the cases whose names match the regex never run at the same time as
+# any other case holding the same resource (a machine-wide setting one of
+# them changes, say).
 function(hollisk_test name)
-	cmake_parse_arguments(T "" "TIMEOUT" "LABELS;SOURCES;LIBS" ${ARGN})
+	cmake_parse_arguments(T "" "TIMEOUT" "LABELS;SOURCES;LIBS;LOCK" ${ARGN})
 	add_executable(${name} ${T_SOURCES})
 	target_compile_options(${name} PRIVATE ${HOLLISK_WARNINGS})
 	target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
@@ -52,9 +55,18 @@ function(hollisk_test name)
 	# Discovery flattens property lists (a second label would become a property
 	# name), so the labels are set by a script that runs after it.
 	set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+	set(lock "")
+	if(T_LOCK)
+		list(GET T_LOCK 0 resource)
+		list(GET T_LOCK 1 pattern)
+		set(lock "  if(\"\${test}\" MATCHES \"${pattern}\")\n"
+			"    set_tests_properties(\"\${test}\" PROPERTIES RESOURCE_LOCK ${resource})\n"
+			"  endif()\n")
+	endif()
 	file(WRITE "${script}"
 		"foreach(test IN LISTS ${name}_TESTS)\n"
 		"  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${T_LABELS}\")\n"
+		${lock}
 		"endforeach()\n")
 	set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()

@@ -316,12 +316,13 @@ VolumeIndex::UpdateNode(uint32 slot, EntryRecord&& record, IndexChange&& change,
 	IndexChanges& changes)
 {
 	const bool changed = change.statChanged || !change.attributes.empty();
-	if (!changed) {
+	if (changed) {
+		fEntries.Update(slot, std::move(record));
+		changes.push_back(std::move(change));
+	} else
 		fEntries.UpdateFacts(slot, record.facts);
-		return;
-	}
-	fEntries.Update(slot, std::move(record));
-	changes.push_back(std::move(change));
+	// Even unchanged here, the node may have changed since another of its
+	// links was read.
 	ShareWithLinks(slot, changes);
 }
 
@@ -408,15 +409,17 @@ VolumeIndex::Refresh(uint32 folder, std::string_view leaf, bool readAttributes,
 	if (!IsFolder(folder))
 		return true;
 	// The folder's path may lead elsewhere by now (it moved, and another
-	// folder took its name): what is read there is not this folder's.
-	if (!FolderIsWhereKnown(folder)) {
+	// folder took its name): what is read there is not this folder's. Read
+	// through the folder itself, once its path is checked to lead to it.
+	OpenedFolder opened;
+	if (!Open(folder, &opened)) {
 		// Its other links can tell what was done to the entry's node now.
 		const uint32 existing = fEntries.FindChild(folder, leaf);
 		if (existing != EntryTable::kNone)
 			RefreshOtherLinks(existing, changes);
 		return false;
 	}
-	const std::string path = HostPath(folder) + "/" + std::string(leaf);
+	const std::string path = opened.base + std::string(leaf);
 	EntryRecord record;
 	const status_t status = EntryReader::Read(path, readAttributes, &record);
 	uint32 existing = fEntries.FindChild(folder, leaf);
@@ -425,7 +428,7 @@ VolumeIndex::Refresh(uint32 folder, std::string_view leaf, bool readAttributes,
 		// the node's other links, whose folders heard nothing.
 		if (existing != EntryTable::kNone)
 			RefreshOtherLinks(existing, changes);
-		return FolderIsWhereKnown(folder);
+		return true;
 	}
 	if (status != B_OK || record.hostDevice != fHostDevice) {
 		// Unreadable, or a mount of another device: not ours.
@@ -489,11 +492,11 @@ VolumeIndex::Move(uint32 fromFolder, std::string_view fromLeaf, uint32 toFolder,
 	// be what that name came to hold later in the batch, not what moved.
 	// Then what moved is whatever the new name holds, read afresh. Where
 	// the new folder's path leads elsewhere by now, that is checked later.
-	const bool placed = FolderIsWhereKnown(toFolder);
+	OpenedFolder target;
+	const bool placed = Open(toFolder, &target);
 	if (placed) {
 		EntryRecord there;
-		const std::string target = HostPath(toFolder) + "/" + std::string(toLeaf);
-		if (EntryReader::Read(target, false, &there) == B_OK
+		if (EntryReader::Read(target.base + std::string(toLeaf), false, &there) == B_OK
 			&& !SameNode(there.facts, fEntries.At(slot).facts)) {
 			RemoveTree(slot, changes);
 			return Refresh(toFolder, toLeaf, true, changes);
