@@ -10,9 +10,10 @@ namespace platform {
 
 namespace {
 
-// Batches an entry waits for its folder to be found; a folder that stays
-// away that long has left the volume without our seeing it.
-constexpr int kRetryRounds = 1000;
+// How long an entry waits for its folder to be found: a folder that stays
+// away that long has left the volume without our seeing it. Counted in
+// time, not batches: a busy host makes many batches a second.
+constexpr auto kRetryWait = std::chrono::seconds(60);
 
 }	// namespace
 
@@ -34,7 +35,8 @@ EventApplier::Refresh(VolumeIndex& index, uint32 folder, const std::string& leaf
 {
 	if (!index.Refresh(folder, leaf, true, changes)) {
 		const EntryTable::Entry& entry = index.Entries().At(folder);
-		fRetries.push_back(Retry{index.Device(), entry.facts.inode, entry.serial, leaf, 0});
+		fRetries.push_back(Retry{index.Device(), entry.facts.inode, entry.serial, leaf,
+			std::chrono::steady_clock::now()});
 	}
 }
 
@@ -139,7 +141,7 @@ EventApplier::Apply(const std::vector<FolderEvent>& events,
 							event.name, changes[device])) {
 						const EntryTable::Entry& entry = index->Entries().At(folder);
 						fRetries.push_back(Retry{device, entry.facts.inode, entry.serial,
-							event.name, 0});
+							event.name, std::chrono::steady_clock::now()});
 					}
 				} else {
 					forget(source->second);
@@ -220,7 +222,7 @@ EventApplier::RetryWaiting(std::map<dev_t, IndexChanges>& changes,
 		}
 		touched.emplace_back(retry.device, folder);
 		if (!index->Refresh(folder, retry.leaf, true, changes[retry.device])
-			&& ++retry.rounds < kRetryRounds)
+			&& std::chrono::steady_clock::now() - retry.since < kRetryWait)
 			fRetries.push_back(std::move(retry));
 	}
 }

@@ -14,6 +14,7 @@
 #include "FolderEvent.h"
 #include "IndexChange.h"
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <set>
@@ -51,7 +52,7 @@ private:
 		uint64 folder;		// inode
 		uint64 serial;		// of the folder's entry
 		std::string leaf;
-		int rounds;
+		std::chrono::steady_clock::time_point since;
 	};
 
 	void Refresh(VolumeIndex& index, uint32 folder, const std::string& leaf,

@@ -137,7 +137,7 @@ VolumeIndex::SetWatch(uint32 folder, int watch)
 	} else if (watch < 0) {
 		// Its path led nowhere: it moved on (its move is still to be
 		// applied) or went. Tried again at its next place.
-		fLost.try_emplace(folder, 0);
+		fLost.insert(folder);
 	}
 	if (watch < 0)
 		return;
@@ -162,13 +162,22 @@ VolumeIndex::WatchGone(int watch)
 
 
 bool
-VolumeIndex::Open(uint32 folder, OpenedFolder* opened) const
+VolumeIndex::Open(uint32 folder, OpenedFolder* opened, bool* elsewhere) const
 {
 	// Opened first and checked after: once open, the descriptor is that
 	// folder wherever it moves, and everything is done through it.
-	if (OpenPath(HostPath(folder), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0,
-			&opened->fd) != B_OK)
+	if (elsewhere != nullptr)
+		*elsewhere = true;
+	const status_t status = OpenPath(HostPath(folder),
+		O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0, &opened->fd);
+	if (status != B_OK) {
+		// Its path leads nowhere (it moved on) or to no folder; anything
+		// else (no right to read it) will not change by waiting.
+		if (elsewhere != nullptr)
+			*elsewhere = status == B_ENTRY_NOT_FOUND || status == B_NOT_A_DIRECTORY
+				|| status == B_LINK_LIMIT;
 		return false;
+	}
 	opened->base = "/proc/self/fd/" + std::to_string(opened->fd.Get()) + "/";
 	EntryRecord record;
 	return EntryReader::Read(opened->base + ".", false, &record) == B_OK
@@ -198,8 +207,6 @@ VolumeIndex::List(const OpenedFolder& opened, std::vector<std::string>* leaves)
 void
 VolumeIndex::RetryWatches(IndexChanges& changes)
 {
-	// A folder whose path led nowhere that many times is gone for good.
-	constexpr int kLostTries = 20;
 	// Folders above first, so a folder read again finds its parent current.
 	bool progress = true;
 	while (progress && (!fUnwatched.empty() || !fLost.empty())) {
@@ -213,21 +220,23 @@ VolumeIndex::RetryWatches(IndexChanges& changes)
 		};
 		for (const uint32 slot : fUnwatched)
 			add(slot);
-		for (const auto& [slot, tries] : fLost)
+		for (const uint32 slot : fLost)
 			add(slot);
 		std::sort(order.begin(), order.end());
 		for (const auto& [depth, folder] : order) {
 			if ((fUnwatched.count(folder) == 0 && fLost.count(folder) == 0) || !IsFolder(folder))
 				continue;	// forgotten by the reading of a folder above
 			OpenedFolder opened;
-			const int watch = Open(folder, &opened)
+			bool elsewhere = false;
+			const int watch = Open(folder, &opened, &elsewhere)
 				? fWatcher.AddWatch(opened.base + ".", fDevice) : -1;
 			if (watch == FolderWatcher::kNoRoom)
 				return;	// still out of watches
 			if (watch < 0) {
-				auto lost = fLost.try_emplace(folder, 0).first;
-				if (++lost->second >= kLostTries)
-					fLost.erase(lost);
+				// Tried again for as long as it is where the index does not
+				// know yet; a folder that cannot be read is left alone.
+				if (!elsewhere)
+					fLost.erase(folder);
 				continue;
 			}
 			SetWatch(folder, watch);

@@ -114,7 +114,9 @@ private:
 		UniqueFd fd;
 		std::string base;	// "/proc/self/fd/N/"
 	};
-	bool Open(uint32 folder, OpenedFolder* opened) const;
+	// elsewhere (when given) says, on failure, whether the path led nowhere
+	// or to another node, which waiting for the folder's move may mend.
+	bool Open(uint32 folder, OpenedFolder* opened, bool* elsewhere = nullptr) const;
 	static void List(const OpenedFolder& opened, std::vector<std::string>* leaves);
 	void Reread(uint32 folder, const OpenedFolder& opened, IndexChanges& changes);
 
@@ -126,7 +128,7 @@ private:
 	std::unordered_map<int, uint32> fFolderByWatch;
 	std::unordered_map<uint32, int> fWatchOfFolder;
 	std::set<uint32> fUnwatched;
-	std::map<uint32, int> fLost;	// with the tries made
+	std::set<uint32> fLost;
 	bool fEmptiedOut = false;
 };
 
