@@ -1,7 +1,9 @@
 // The volume index and its queries: first and second fetch over 100,000
-// files against getfattr over the same tree, live latency from setxattr to
-// B_QUERY_UPDATE, memory per file, and the cost of following a steady
-// stream of changes with 20 live queries.
+// files against getfattr over the same tree (wall time and CPU per entry, in
+// this process and in a fresh one, on all cores and on a few), live latency
+// from setxattr to B_QUERY_UPDATE, memory per file, and the cost of
+// following a steady stream of changes with 20 live queries.
+#include "index/EntryReader.h"
 #include "index/IndexService.h"
 
 #include <AppDefs.h>
@@ -28,6 +30,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -38,6 +42,8 @@ namespace {
 
 constexpr int kFolders = 2000;
 constexpr int kFilesPerFolder = 50;
+// Files, their folders, the 40 folders above those and the marker.
+constexpr double kEntries = kFolders * kFilesPerFolder + kFolders + kFolders / 50 + 1;
 
 // The tree, made once per process: 100,000 files in 2,000 folders with two
 // or three attributes each; one in ten has Bench:tag "red".
@@ -102,20 +108,109 @@ FetchCount(const char* predicate, BMessenger target = BMessenger(),
 }
 
 
+double
+Seconds(const struct timeval& time)
+{
+	return double(time.tv_sec) + double(time.tv_usec) / 1e6;
+}
+
+
+double
+ProcessCpuSeconds()
+{
+	struct rusage usage;
+	getrusage(RUSAGE_SELF, &usage);
+	return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+
 void
 BM_InitialFetch(benchmark::State& state)
 {
 	Tree();
 	size_t matches = 0;
+	double cpu = 0;
 	for (auto _ : state) {
 		state.PauseTiming();
 		platform::IndexService::Default().ForgetIndexesForTesting();
 		state.ResumeTiming();
+		const double start = ProcessCpuSeconds();
 		matches = FetchCount("Bench:tag==\"red\"");
+		cpu += ProcessCpuSeconds() - start;
 	}
 	state.counters["matches"] = double(matches);
+	state.counters["cpu_us_per_entry"] = cpu * 1e6 / kEntries / double(state.iterations());
 }
 BENCHMARK(BM_InitialFetch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+
+// The same on a kernel without the attribute calls relative to a folder.
+void
+BM_InitialFetchWithoutXattrAt(benchmark::State& state)
+{
+	platform::EntryReader::UseAtCallsForTesting(false);
+	BM_InitialFetch(state);
+	platform::EntryReader::UseAtCallsForTesting(true);
+}
+BENCHMARK(BM_InitialFetchWithoutXattrAt)->Unit(benchmark::kMillisecond)->Iterations(3)
+	->UseRealTime();
+
+
+// Runs a program to its end on the first `cores` processors this process
+// may use (0: all of them), its output discarded; false when it cannot run.
+bool
+RunProgram(const char* const* argv, int cores, double* wallSeconds, double* cpuSeconds)
+{
+	cpu_set_t allowed;
+	sched_getaffinity(0, sizeof(allowed), &allowed);
+	cpu_set_t chosen = allowed;
+	if (cores > 0) {
+		CPU_ZERO(&chosen);
+		for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; cpu++) {
+			if (CPU_ISSET(cpu, &allowed)) {
+				CPU_SET(cpu, &chosen);
+				taken++;
+			}
+		}
+	}
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+	// The child inherits the affinity of the thread that spawns it.
+	sched_setaffinity(0, sizeof(chosen), &chosen);
+	const auto start = std::chrono::steady_clock::now();
+	pid_t child;
+	const bool spawned = posix_spawnp(&child, argv[0], &actions, nullptr,
+		const_cast<char**>(argv), environ) == 0;
+	sched_setaffinity(0, sizeof(allowed), &allowed);
+	posix_spawn_file_actions_destroy(&actions);
+	if (!spawned)
+		return false;
+	int status;
+	struct rusage usage;
+	wait4(child, &status, 0, &usage);
+	*wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+	*cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+	return WIFEXITED(status);
+}
+
+
+void
+RunProgramBenchmark(benchmark::State& state, const char* const* argv, int cores)
+{
+	double cpu = 0;
+	for (auto _ : state) {
+		double wall, seconds;
+		if (!RunProgram(argv, cores, &wall, &seconds)) {
+			state.SkipWithError((std::string(argv[0]) + " could not be run").c_str());
+			return;
+		}
+		state.SetIterationTime(wall);
+		cpu += seconds;
+	}
+	state.counters["cpu_us_per_entry"] = cpu * 1e6 / kEntries / double(state.iterations());
+}
 
 
 // The same question asked of the host directly, as a user would.
@@ -123,24 +218,49 @@ void
 BM_GetfattrTree(benchmark::State& state)
 {
 	const std::string root = Tree();
-	for (auto _ : state) {
-		posix_spawn_file_actions_t actions;
-		posix_spawn_file_actions_init(&actions);
-		posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-		posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-		const char* argv[] = {"getfattr", "-R", "-n", "user.Bench:tag", root.c_str(), nullptr};
-		pid_t child;
-		if (posix_spawnp(&child, "getfattr", &actions, nullptr, const_cast<char**>(argv),
-				environ) != 0) {
-			state.SkipWithError("getfattr not found (package attr)");
-			break;
-		}
-		int status;
-		waitpid(child, &status, 0);
-		posix_spawn_file_actions_destroy(&actions);
-	}
+	const char* argv[] = {"getfattr", "-R", "-n", "user.Bench:tag", root.c_str(), nullptr};
+	RunProgramBenchmark(state, argv, int(state.range(0)));
 }
-BENCHMARK(BM_GetfattrTree)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_GetfattrTree)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)
+	->UseManualTime();
+BENCHMARK(BM_GetfattrTree)->Name("BM_GetfattrTreeOnCores")->Arg(8)->Arg(2)
+	->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+
+// Every user attribute of every entry with its value, as the walk reads
+// them, for a comparison of like with like.
+void
+BM_GetfattrDumpTree(benchmark::State& state)
+{
+	const std::string root = Tree();
+	const char* argv[] = {"getfattr", "-R", "-d", root.c_str(), nullptr};
+	RunProgramBenchmark(state, argv, int(state.range(0)));
+}
+BENCHMARK(BM_GetfattrDumpTree)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)
+	->UseManualTime();
+
+
+// A first fetch as a fresh process makes it: the query tool started, the
+// boot volume walked, the matches printed.
+void
+BM_ColdProcessFetch(benchmark::State& state)
+{
+	Tree();
+	char self[4096];
+	const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+	const std::string tool = length > 0
+		? (std::filesystem::path(std::string(self, size_t(length))).parent_path().parent_path()
+			/ "bin" / "query").string()
+		: std::string("query");
+	if (access(tool.c_str(), X_OK) != 0) {
+		state.SkipWithError("the query tool is not built");
+		return;
+	}
+	const char* argv[] = {tool.c_str(), "Bench:tag==\"red\"", nullptr};
+	RunProgramBenchmark(state, argv, int(state.range(0)));
+}
+BENCHMARK(BM_ColdProcessFetch)->Arg(8)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3)
+	->UseManualTime();
 
 
 void

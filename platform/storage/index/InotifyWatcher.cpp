@@ -1,6 +1,9 @@
 #include "InotifyWatcher.h"
 
+#include "HostPaths.h"
+
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -53,8 +56,18 @@ InotifyWatcher::AddWatch(const std::string& hostPath, dev_t device)
 {
 	if (fEvents < 0)
 		return -1;
+	// A folder deeper than the host takes a path for is watched through
+	// /proc's name for it, opened piece by piece.
+	UniqueFd deep;
+	std::string deepName;
+	if (hostPath.size() >= PATH_MAX) {
+		if (OpenPath(hostPath, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0, &deep) != B_OK)
+			return -1;
+		deepName = "/proc/self/fd/" + std::to_string(deep.Get()) + "/.";
+	}
 	std::lock_guard lock(fLock);
-	const int watch = inotify_add_watch(fEvents, hostPath.c_str(), kFolderEvents);
+	const int watch = inotify_add_watch(fEvents, deep.IsValid() ? deepName.c_str()
+		: hostPath.c_str(), kFolderEvents);
 	if (watch < 0)
 		return errno == ENOSPC ? kNoRoom : -1;
 	fDeviceOfWatch[watch] = device;
@@ -181,13 +194,13 @@ InotifyWatcher::ReadReady(FolderEventBatch& batch, std::unordered_map<uint32, si
 				continue;
 			}
 			if ((header.mask & IN_IGNORED) != 0) {
-				batch.events.push_back(FolderEvent{FolderEvent::Kind::kWatchGone, header.wd});
+				batch.events.push_back(FolderEvent{FolderEvent::Kind::kWatchGone, header.wd, {}, 0, false});
 				continue;
 			}
 			if (header.len == 0)
 				continue;	// about the folder itself: its parent reports it
 			FolderEvent event{FolderEvent::Kind::kChanged, header.wd,
-				std::string(name, strnlen(name, header.len)), header.cookie};
+				std::string(name, strnlen(name, header.len)), header.cookie, false};
 			if ((header.mask & IN_DELETE) != 0) {
 				event.kind = FolderEvent::Kind::kDeleted;
 			} else if ((header.mask & IN_MOVED_FROM) != 0) {
