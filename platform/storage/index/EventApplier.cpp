@@ -101,7 +101,7 @@ EventApplier::Apply(const std::vector<FolderEvent>& events,
 			// News of a folder that has left: lost, but for what it did to
 			// nodes linked from elsewhere.
 			const dev_t former = fFormerDeviceOf(event.watch);
-			if (former >= 0 && event.kind != FolderEvent::Kind::kMovedFrom)
+			if (former != dev_t(-1) && event.kind != FolderEvent::Kind::kMovedFrom)
 				unsure.insert(former);
 			continue;
 		}
