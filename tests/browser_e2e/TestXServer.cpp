@@ -96,31 +96,14 @@ StartServer(std::string* why)
 	}
 
 	const bigtime_t deadline = system_time() + kStartTimeout;
-	std::string number;
-	bool complete = false;
-	while (!complete && system_time() < deadline) {
-		pollfd wait{fds[0], POLLIN, 0};
-		if (poll(&wait, 1, 100) <= 0)
-			continue;
-		char digit;
-		ssize_t got = read(fds[0], &digit, 1);
-		if (got != 1)
-			break;		// Xvfb ended without a display
-		if (digit == '\n')
-			complete = true;
-		else
-			number += digit;
-	}
+	const std::string number = ReadDisplayNumber(fds[0], deadline);
 	close(fds[0]);
-	if (!complete || number.empty()) {
+	if (number.empty()) {
 		kill(server, SIGTERM);
 		*why = "Xvfb did not start in this environment";
 		return std::nullopt;
 	}
-	const std::string socketPath = "/tmp/.X11-unix/X" + number;
-	while (!CanConnect(socketPath) && system_time() < deadline)
-		snooze(10000);
-	if (!CanConnect(socketPath)) {
+	if (!WaitUntilAnswering(number, deadline)) {
 		kill(server, SIGTERM);
 		*why = "Xvfb did not answer on :" + number;
 		return std::nullopt;
@@ -144,6 +127,35 @@ TestDisplay(std::string* why)
 	if (why != nullptr)
 		*why = sWhy;
 	return sDisplay;
+}
+
+
+std::string
+ReadDisplayNumber(int fd, bigtime_t deadline)
+{
+	std::string number;
+	while (system_time() < deadline) {
+		pollfd wait{fd, POLLIN, 0};
+		if (poll(&wait, 1, 100) <= 0)
+			continue;
+		char digit;
+		if (read(fd, &digit, 1) != 1)
+			return "";		// Xvfb ended without a display
+		if (digit == '\n')
+			return number;
+		number += digit;
+	}
+	return "";
+}
+
+
+bool
+WaitUntilAnswering(const std::string& number, bigtime_t deadline)
+{
+	const std::string socketPath = "/tmp/.X11-unix/X" + number;
+	while (!CanConnect(socketPath) && system_time() < deadline)
+		snooze(10000);
+	return CanConnect(socketPath);
 }
 
 

@@ -3,6 +3,8 @@
 // processes running side by side never share or race for one.
 #pragma once
 
+#include <OS.h>
+
 #include <optional>
 #include <string>
 
@@ -19,5 +21,12 @@ std::optional<std::string> TestDisplay(std::string* why);
 
 // The full path of a program found in PATH.
 std::optional<std::string> FindProgram(const char* name);
+
+// What starting an Xvfb of one's own takes, for the tests that start their
+// own: the display number the server writes to fd (-displayfd), a line,
+// read until the deadline (empty when the server ends without one or takes
+// longer); then waiting until that display answers on its socket.
+std::string ReadDisplayNumber(int fd, bigtime_t deadline);
+bool WaitUntilAnswering(const std::string& number, bigtime_t deadline);
 
 }	// namespace browser_e2e

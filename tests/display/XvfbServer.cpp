@@ -4,11 +4,7 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace display_test {
@@ -18,26 +14,6 @@ namespace {
 // Xvfb starts in well under a second; a loaded machine may make it many
 // times that.
 constexpr bigtime_t kStartTimeout = 30000000;
-
-
-// Reads the display number Xvfb writes, a line, until the deadline.
-std::string
-ReadNumber(int fd, bigtime_t deadline)
-{
-	std::string number;
-	while (system_time() < deadline) {
-		pollfd wait{fd, POLLIN, 0};
-		if (poll(&wait, 1, 100) <= 0)
-			continue;
-		char digit;
-		if (read(fd, &digit, 1) != 1)
-			return "";		// Xvfb ended without a display
-		if (digit == '\n')
-			return number;
-		number += digit;
-	}
-	return "";
-}
 
 }	// namespace
 
@@ -64,16 +40,14 @@ XvfbServer::XvfbServer()
 		"-nolisten", "tcp", "-noreset"});
 	close(numberFd);
 	const bigtime_t deadline = system_time() + kStartTimeout;
-	std::string number = server->Started() ? ReadNumber(fds[0], deadline) : "";
+	std::string number = server->Started()
+		? browser_e2e::ReadDisplayNumber(fds[0], deadline) : "";
 	close(fds[0]);
 	if (number.empty()) {
 		fWhy = "Xvfb did not start in this environment";
 		return;
 	}
-	const std::string socketPath = "/tmp/.X11-unix/X" + number;
-	while (!CanConnect(socketPath) && system_time() < deadline)
-		snooze(10000);
-	if (!CanConnect(socketPath)) {
+	if (!browser_e2e::WaitUntilAnswering(number, deadline)) {
 		fWhy = "Xvfb did not answer on :" + number;
 		return;
 	}
@@ -119,41 +93,6 @@ OnDisplay(const std::string& display, const std::vector<std::string>& command)
 		"DISPLAY=" + display};
 	arguments.insert(arguments.end(), command.begin(), command.end());
 	return arguments;
-}
-
-
-std::optional<std::string>
-FindProgram(const char* name)
-{
-	const char* path = getenv("PATH");
-	std::string folders = path != nullptr ? path : "/usr/bin:/bin";
-	size_t start = 0;
-	for (;;) {
-		size_t end = folders.find(':', start);
-		std::string folder = folders.substr(start,
-			end == std::string::npos ? std::string::npos : end - start);
-		std::string candidate = folder + "/" + name;
-		if (!folder.empty() && access(candidate.c_str(), X_OK) == 0)
-			return candidate;
-		if (end == std::string::npos)
-			return std::nullopt;
-		start = end + 1;
-	}
-}
-
-
-bool
-CanConnect(const std::string& socketPath)
-{
-	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-	if (fd < 0)
-		return false;
-	sockaddr_un address{};
-	address.sun_family = AF_UNIX;
-	strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
-	bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-	close(fd);
-	return connected;
 }
 
 }	// namespace display_test

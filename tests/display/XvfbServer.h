@@ -5,6 +5,7 @@
 #pragma once
 
 #include <ChildProcess.h>
+#include <TestXServer.h>
 
 #include <memory>
 #include <optional>
@@ -41,10 +42,6 @@ private:
 std::vector<std::string> OnDisplay(const std::string& display,
 	const std::vector<std::string>& command);
 
-// The full path of a program found in PATH.
-std::optional<std::string> FindProgram(const char* name);
-
-// Whether a client can connect to the Unix socket at path.
-bool CanConnect(const std::string& socketPath);
+using browser_e2e::FindProgram;
 
 }	// namespace display_test
