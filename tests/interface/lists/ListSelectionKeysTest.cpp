@@ -124,29 +124,7 @@ TEST(ListSelectionAgreement, OutlineListAnswersTheSharedSequences)
 
 TEST(ListSelectionPages, PageKeysLandOnTheLastItemThatFitsInViewWithTheFocus)
 {
-	// Every third item is three rows tall: tops 0 20 80 100 120 180 200 220 280 300.
-	std::vector<float> mixed;
-	for (int32 i = 0; i < 30; i++)
-		mixed.push_back(i % 3 == 1 ? 60 : 20);
-	std::vector<float> oneTaller(30, 20);
-	oneTaller[2] = 400;
-	struct Case {
-		const char* name;
-		const std::vector<float>& heights;
-		int32 focus;
-		char key;
-		int32 expected;
-	};
-	const Case cases[] = {
-		{"down from the top", mixed, 0, B_PAGE_DOWN, 4},
-		{"down from the middle", mixed, 4, B_PAGE_DOWN, 8},
-		{"up again", mixed, 8, B_PAGE_UP, 4},
-		{"up onto an item that starts where the view would", mixed, 5, B_PAGE_UP, 1},
-		{"onto an item taller than the view", oneTaller, 1, B_PAGE_DOWN, 2},
-		{"off an item taller than the view", oneTaller, 2, B_PAGE_DOWN, 3},
-		{"up off an item taller than the view", oneTaller, 2, B_PAGE_UP, 1},
-	};
-	for (const Case& c : cases) {
+	for (const PageCase& c : PageCases()) {
 		SCOPED_TRACE(c.name);
 		Items items;
 		auto* list = new BListView(kListFrame, "pages");
