@@ -178,9 +178,8 @@ VolumeIndex::Open(uint32 folder, OpenedFolder* opened, bool* elsewhere) const
 				|| status == B_LINK_LIMIT;
 		return false;
 	}
-	opened->base = "/proc/self/fd/" + std::to_string(opened->fd.Get()) + "/";
 	EntryRecord record;
-	return EntryReader::Read(opened->base + ".", false, &record) == B_OK
+	return EntryReader::ReadAt(opened->fd.Get(), "", false, &record) == B_OK
 		&& SameNode(record.facts, fEntries.At(folder).facts);
 }
 
@@ -229,7 +228,7 @@ VolumeIndex::RetryWatches(IndexChanges& changes)
 			OpenedFolder opened;
 			bool elsewhere = false;
 			const int watch = Open(folder, &opened, &elsewhere)
-				? fWatcher.AddWatch(opened.base + ".", fDevice) : -1;
+				? fWatcher.AddWatch(opened.Name(), fDevice) : -1;
 			if (watch == FolderWatcher::kNoRoom)
 				return;	// still out of watches
 			if (watch < 0) {
@@ -336,6 +335,29 @@ VolumeIndex::UpdateNode(uint32 slot, EntryRecord&& record, IndexChange&& change,
 }
 
 
+bool
+VolumeIndex::Store(uint32 slot, EntryRecord&& record, IndexChanges& changes)
+{
+	const EntryTable::Entry& entry = fEntries.At(slot);
+	if (!SameNode(record.facts, entry.facts))
+		return false;
+	IndexChange change = ChangeOf(slot, IndexChange::Kind::kChanged);
+	change.statChanged = FactsDiffer(entry.facts, record.facts);
+	DiffAttributes(entry.attributes, record.attributes, change.attributes);
+	UpdateNode(slot, std::move(record), std::move(change), changes);
+	return true;
+}
+
+
+bool
+VolumeIndex::ReadAgain(uint32 slot, IndexChanges& changes)
+{
+	EntryRecord record;
+	return EntryReader::Read(HostPath(slot), true, &record) == B_OK
+		&& Store(slot, std::move(record), changes);
+}
+
+
 void
 VolumeIndex::RefreshOtherLinks(uint32 slot, IndexChanges& changes)
 {
@@ -345,18 +367,9 @@ VolumeIndex::RefreshOtherLinks(uint32 slot, IndexChanges& changes)
 	std::vector<uint32> links;
 	fEntries.FindAllInode(facts.inode, links);
 	for (const uint32 link : links) {
-		if (link == slot || link == EntryTable::kRoot
-			|| !SameNode(fEntries.At(link).facts, facts))
-			continue;
-		EntryRecord record;
-		if (EntryReader::Read(HostPath(link), true, &record) != B_OK
-			|| !SameNode(record.facts, facts))
-			continue;
-		IndexChange change = ChangeOf(link, IndexChange::Kind::kChanged);
-		change.statChanged = FactsDiffer(fEntries.At(link).facts, record.facts);
-		DiffAttributes(fEntries.At(link).attributes, record.attributes, change.attributes);
-		UpdateNode(link, std::move(record), std::move(change), changes);
-		return;
+		if (link != slot && link != EntryTable::kRoot
+			&& SameNode(fEntries.At(link).facts, facts) && ReadAgain(link, changes))
+			return;
 	}
 }
 
@@ -367,17 +380,9 @@ VolumeIndex::RefreshLinkedNodes(IndexChanges& changes)
 	for (uint32 slot = 1; slot < fEntries.SlotLimit(); slot++) {
 		if (!fEntries.IsUsed(slot))
 			continue;
-		const EntryFacts facts = fEntries.At(slot).facts;
-		if (S_ISDIR(facts.mode) || facts.links == 1)
-			continue;
-		EntryRecord record;
-		if (EntryReader::Read(HostPath(slot), true, &record) != B_OK
-			|| !SameNode(record.facts, facts))
-			continue;
-		IndexChange change = ChangeOf(slot, IndexChange::Kind::kChanged);
-		change.statChanged = FactsDiffer(facts, record.facts);
-		DiffAttributes(fEntries.At(slot).attributes, record.attributes, change.attributes);
-		UpdateNode(slot, std::move(record), std::move(change), changes);
+		const EntryFacts& facts = fEntries.At(slot).facts;
+		if (!S_ISDIR(facts.mode) && facts.links != 1)
+			(void)ReadAgain(slot, changes);
 	}
 }
 
@@ -428,9 +433,10 @@ VolumeIndex::Refresh(uint32 folder, std::string_view leaf, bool readAttributes,
 			RefreshOtherLinks(existing, changes);
 		return false;
 	}
-	const std::string path = opened.base + std::string(leaf);
+	const std::string name(leaf);
 	EntryRecord record;
-	const status_t status = EntryReader::Read(path, readAttributes, &record);
+	const status_t status = EntryReader::ReadAt(opened.fd.Get(), name.c_str(), readAttributes,
+		&record);
 	uint32 existing = fEntries.FindChild(folder, leaf);
 	if (status == B_ENTRY_NOT_FOUND || status == B_NOT_A_DIRECTORY) {
 		// Gone by now; what was done to its node through it shows through
@@ -447,21 +453,17 @@ VolumeIndex::Refresh(uint32 folder, std::string_view leaf, bool readAttributes,
 	}
 
 	if (existing != EntryTable::kNone && SameNode(fEntries.At(existing).facts, record.facts)) {
-		const EntryTable::Entry& entry = fEntries.At(existing);
-		IndexChange change = ChangeOf(existing, IndexChange::Kind::kChanged);
-		change.statChanged = FactsDiffer(entry.facts, record.facts);
-		if (readAttributes)
-			DiffAttributes(entry.attributes, record.attributes, change.attributes);
-		else
-			record.attributes = entry.attributes;
-		UpdateNode(existing, std::move(record), std::move(change), changes);
+		if (!readAttributes)
+			record.attributes = fEntries.At(existing).attributes;
+		(void)Store(existing, std::move(record), changes);
 		return true;
 	}
 
 	if (existing != EntryTable::kNone)
 		RemoveTree(existing, changes);
 
-	if (!readAttributes && EntryReader::ReadAttributes(path, &record.attributes) != B_OK)
+	if (!readAttributes
+		&& EntryReader::ReadAttributesAt(opened.fd.Get(), name.c_str(), &record.attributes) != B_OK)
 		return true;
 	AddTree(folder, leaf, std::move(record), changes);
 	return true;
@@ -503,13 +505,12 @@ VolumeIndex::Move(uint32 fromFolder, std::string_view fromLeaf, uint32 toFolder,
 	// the new folder's path leads elsewhere by now, that is checked later.
 	OpenedFolder target;
 	const bool placed = Open(toFolder, &target);
-	if (placed) {
-		EntryRecord there;
-		if (EntryReader::Read(target.base + std::string(toLeaf), false, &there) == B_OK
-			&& !SameNode(there.facts, fEntries.At(slot).facts)) {
-			RemoveTree(slot, changes);
-			return Refresh(toFolder, toLeaf, true, changes);
-		}
+	EntryRecord there;
+	bool read = placed && EntryReader::ReadAt(target.fd.Get(), std::string(toLeaf).c_str(),
+		true, &there) == B_OK;
+	if (read && !SameNode(there.facts, fEntries.At(slot).facts)) {
+		RemoveTree(slot, changes);
+		return Refresh(toFolder, toLeaf, true, changes);
 	}
 	const uint32 replaced = fEntries.FindChild(toFolder, toLeaf);
 	if (replaced == slot)
@@ -524,24 +525,21 @@ VolumeIndex::Move(uint32 fromFolder, std::string_view fromLeaf, uint32 toFolder,
 	change.name = std::string(toLeaf);
 	fEntries.Relink(slot, toFolder, toLeaf);
 
-	// The entry may have changed on its way. When it is not at its new name
-	// any more, it moved again or went: the events that follow say which.
-	// Changes found now are reported before the move: those made after it
-	// still have their own events to come, so these most likely came first.
-	EntryRecord record;
-	const std::string path = HostPath(slot);
-	if (EntryReader::Read(path, true, &record) == B_OK
-		&& SameNode(record.facts, fEntries.At(slot).facts)) {
-		IndexChange update = ChangeOf(slot, IndexChange::Kind::kChanged);
-		update.statChanged = FactsDiffer(fEntries.At(slot).facts, record.facts);
-		DiffAttributes(fEntries.At(slot).attributes, record.attributes, update.attributes);
-		UpdateNode(slot, std::move(record), std::move(update), changes);
-	}
+	// The entry may have changed on its way (read above through its new
+	// folder, or by its new path where that folder could not be checked).
+	// When it is not at its new name any more, it moved again or went: the
+	// events that follow say which. Changes found now are reported before
+	// the move: those made after it still have their own events to come, so
+	// these most likely came first.
+	if (!placed)
+		read = EntryReader::Read(HostPath(slot), true, &there) == B_OK;
+	if (read)
+		(void)Store(slot, std::move(there), changes);
 	const bool isFolder = IsFolder(slot);
 	const uint64 node = change.node;
 	changes.push_back(std::move(change));
 	if (isFolder)
-		FolderMap::Default().Moved(fDevice, ino_t(node), path);
+		FolderMap::Default().Moved(fDevice, ino_t(node), HostPath(slot));
 	return placed;
 }
 
@@ -654,12 +652,12 @@ VolumeIndex::AddTree(uint32 folder, std::string_view leaf, EntryRecord&& record,
 			continue;
 		}
 		// Watch before listing, so nothing created meanwhile is missed.
-		SetWatch(slot, fWatcher.AddWatch(opened.base + ".", fDevice));
+		SetWatch(slot, fWatcher.AddWatch(opened.Name(), fDevice));
 		std::vector<std::string> leaves;
 		List(opened, &leaves);
 		for (std::string& leaf : leaves) {
 			EntryRecord childRecord;
-			if (EntryReader::Read(opened.base + leaf, true, &childRecord) != B_OK
+			if (EntryReader::ReadAt(opened.fd.Get(), leaf.c_str(), true, &childRecord) != B_OK
 				|| childRecord.hostDevice != fHostDevice)
 				continue;
 			stack.push_back(Pending{slot, std::move(leaf), std::move(childRecord)});

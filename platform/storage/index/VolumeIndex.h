@@ -106,13 +106,19 @@ private:
 	void ShareWithLinks(uint32 slot, IndexChanges& changes);
 	// Reads the node at slot again through another of its links.
 	void RefreshOtherLinks(uint32 slot, IndexChanges& changes);
+	// Stores what was read of the entry at slot, with the changes found
+	// (UpdateNode), when it is still the node the index has there.
+	bool Store(uint32 slot, EntryRecord&& record, IndexChanges& changes);
+	// Reads the entry at slot again by its path and stores it so.
+	bool ReadAgain(uint32 slot, IndexChanges& changes);
 	bool IsBelow(uint32 slot, uint32 ancestor) const;
 
 	// A folder opened through its path, once that path is checked to lead
-	// to it; base names it, and anything in it, through the descriptor.
+	// to it; its entries are read relative to the descriptor.
 	struct OpenedFolder {
 		UniqueFd fd;
-		std::string base;	// "/proc/self/fd/N/"
+		// The folder's name for calls that take only a path (a watch).
+		std::string Name() const { return "/proc/self/fd/" + std::to_string(fd.Get()) + "/."; }
 	};
 	// elsewhere (when given) says, on failure, whether the path led nowhere
 	// or to another node, which waiting for the folder's move may mend.
