@@ -146,30 +146,17 @@ LiveQueries::Match(const VolumeIndex& index, const Predicate& predicate,
 
 
 void
-LiveQueries::SendCreated(LiveQuery& query, const LiveQuery::Member& member)
+LiveQueries::Send(LiveQuery& query, int32 opcode, const LiveQuery::Member& member)
 {
 	BMessage message(B_QUERY_UPDATE);
-	message.AddInt32("opcode", B_ENTRY_CREATED);
+	message.AddInt32("opcode", opcode);
 	message.AddInt32("device", int32(query.device));
+	// A removal names the link too, for a node with several.
 	message.AddInt64("directory", int64(member.folder));
 	message.AddInt64("node", int64(member.node));
 	message.AddString("name", member.leaf.c_str());
 	// A target that is gone just misses the update; the query stays until
 	// its owner deletes it.
-	(void)query.target.SendMessage(&message, static_cast<BHandler*>(nullptr));
-}
-
-
-void
-LiveQueries::SendRemoved(LiveQuery& query, const LiveQuery::Member& member)
-{
-	BMessage message(B_QUERY_UPDATE);
-	message.AddInt32("opcode", B_ENTRY_REMOVED);
-	message.AddInt32("device", int32(query.device));
-	message.AddInt64("node", int64(member.node));
-	// Which link stopped matching, where the node has several.
-	message.AddInt64("directory", int64(member.folder));
-	message.AddString("name", member.leaf.c_str());
 	(void)query.target.SendMessage(&message, static_cast<BHandler*>(nullptr));
 }
 
@@ -184,7 +171,7 @@ LiveQueries::Evaluate(const VolumeIndex& index, LiveQuery& query, const IndexCha
 			query.members.erase(member);
 			gone.folder = change.fromFolder;
 			gone.leaf = change.name;
-			SendRemoved(query, gone);
+			Send(query, B_ENTRY_REMOVED, gone);
 		}
 		return;
 	}
@@ -197,18 +184,18 @@ LiveQueries::Evaluate(const VolumeIndex& index, LiveQuery& query, const IndexCha
 		const LiveQuery::Member gone = std::move(member->second);
 		query.members.erase(member);
 		member = query.members.end();
-		SendRemoved(query, gone);
+		Send(query, B_ENTRY_REMOVED, gone);
 	}
 	const bool matches = Matches(index, change.slot, query.predicate);
 	if (matches && member == query.members.end()) {
 		auto added = query.members.emplace(change.slot, MemberAt(index, change.slot)).first;
-		SendCreated(query, added->second);
+		Send(query, B_ENTRY_CREATED, added->second);
 	} else if (matches) {
 		member->second = MemberAt(index, change.slot);
 	} else if (member != query.members.end()) {
 		const LiveQuery::Member gone = MemberAt(index, change.slot);
 		query.members.erase(member);
-		SendRemoved(query, gone);
+		Send(query, B_ENTRY_REMOVED, gone);
 	}
 }
 
@@ -232,9 +219,9 @@ LiveQueries::EvaluateAll(const VolumeIndex& index, LiveQuery& query)
 		query.members.emplace(slot, std::move(member));
 	});
 	for (const auto& [key, member] : before)
-		SendRemoved(query, member);
+		Send(query, B_ENTRY_REMOVED, member);
 	for (const uint32 slot : added)
-		SendCreated(query, query.members[slot]);
+		Send(query, B_ENTRY_CREATED, query.members[slot]);
 }
 
 

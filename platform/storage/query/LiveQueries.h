@@ -48,8 +48,8 @@ public:
 private:
 	static void Evaluate(const VolumeIndex& index, LiveQuery& query, const IndexChange& change);
 	static void EvaluateAll(const VolumeIndex& index, LiveQuery& query);
-	static void SendCreated(LiveQuery& query, const LiveQuery::Member& member);
-	static void SendRemoved(LiveQuery& query, const LiveQuery::Member& member);
+	// B_ENTRY_CREATED or B_ENTRY_REMOVED of the member.
+	static void Send(LiveQuery& query, int32 opcode, const LiveQuery::Member& member);
 
 	std::vector<LiveQuery*> fQueries;
 };
