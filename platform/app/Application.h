@@ -44,7 +44,6 @@ public:
 
 private:
 	void Init(const char* signature, status_t* error);
-	static void QuitOtherLoopers();
 
 	std::string fSignature;
 	status_t fInitStatus = B_NO_INIT;

@@ -266,19 +266,6 @@ EntryReader::ReadAt(int folder, const char* leaf, bool readAttributes, EntryReco
 
 
 status_t
-EntryReader::ReadAttributes(const std::string& hostPath, std::string* packed)
-{
-	if (hostPath.size() < PATH_MAX)
-		return ReadAttributesAt(AT_FDCWD, hostPath.c_str(), packed);
-	UniqueFd folder;
-	std::string leaf;
-	if (const status_t status = OpenFolderOf(hostPath, &folder, &leaf); status != B_OK)
-		return status;
-	return ReadAttributesAt(folder.Get(), leaf.c_str(), packed);
-}
-
-
-status_t
 EntryReader::ReadAttributesAt(int folder, const char* leaf, std::string* packed)
 {
 	packed->clear();

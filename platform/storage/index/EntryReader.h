@@ -25,8 +25,6 @@ public:
 	[[nodiscard]] static status_t ReadAt(int folder, const char* leaf, bool readAttributes,
 		EntryRecord* record);
 
-	[[nodiscard]] static status_t ReadAttributes(const std::string& hostPath,
-		std::string* packed);
 	[[nodiscard]] static status_t ReadAttributesAt(int folder, const char* leaf,
 		std::string* packed);
 
