@@ -4,6 +4,7 @@
 #include <File.h>
 #include <Message.h>
 #include <Node.h>
+#include <RefusedVolumes.h>
 #include <StoragePrivate.h>
 #include <TypeConstants.h>
 #include <Volume.h>
@@ -370,6 +371,9 @@ main(int argc, char** argv)
 	}
 	const char* path = positional[0];
 	const char* predicate = positional[1];
+	// A volume asked for but refused cannot be stored for the query.
+	if (platform::CountRefusedVolumes() > 0)
+		return 1;
 
 	std::vector<dev_t> devices;
 	for (const std::string& volumePath : volumePaths) {

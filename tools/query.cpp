@@ -7,6 +7,7 @@
 
 #include <NodeMonitor.h>
 #include <Query.h>
+#include <RefusedVolumes.h>
 #include <StoragePrivate.h>
 #include <Volume.h>
 #include <fs_info.h>
@@ -98,6 +99,10 @@ main(int argc, char** argv)
 		Usage(stderr);
 		return 2;
 	}
+
+	// A volume asked for but refused would be searched by no one, silently.
+	if (platform::CountRefusedVolumes() > 0)
+		return 1;
 
 	std::vector<dev_t> devices;
 	if (everyVolume) {

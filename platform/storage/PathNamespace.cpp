@@ -3,6 +3,7 @@
 
 #include "HostPaths.h"
 #include "MountTable.h"
+#include "RefusedVolumes.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -32,6 +33,7 @@ struct StorageState {
 	std::vector<std::unique_ptr<VolumeInfo>> roster;
 	std::map<std::string, std::unique_ptr<VolumeInfo>> implicit;	// by mount point
 	dev_t nextImplicit = kImplicitDeviceBase;
+	int32 refused = 0;	// HOLLISK_VOLUMES items not taken
 	// Tables replaced by a reset: callers may still hold their pointers.
 	std::vector<std::unique_ptr<VolumeInfo>> retired;
 	MountTable mounts;
@@ -212,19 +214,23 @@ Build(StorageState& state)
 		std::string root = Canonical(MakeAbsolute(item));
 		if (stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
 			fprintf(stderr, "hollisk: volume %s refused: not a folder\n", item.c_str());
+			state.refused++;
 			continue;
 		}
+		// A volume inside another is allowed, as a mount inside a mount:
+		// the outer one's index leaves the inner one's folder out. Only the
+		// same folder twice is refused.
 		const VolumeInfo* clash = nullptr;
 		for (const auto& other : state.roster) {
-			if (IsInside(root, other->hostRoot) || IsInside(other->hostRoot, root)) {
+			if (other->hostRoot == root) {
 				clash = other.get();
 				break;
 			}
 		}
 		if (clash != nullptr) {
-			fprintf(stderr, "hollisk: volume %s refused: %s the volume at %s\n",
-				item.c_str(), root == clash->hostRoot ? "the same folder as"
-					: "it nests with", clash->platformRoot.c_str());
+			fprintf(stderr, "hollisk: volume %s refused: the same folder as the volume at %s\n",
+				item.c_str(), clash->platformRoot.c_str());
+			state.refused++;
 			continue;
 		}
 		dev_t device = dev_t(state.roster.size() + 1);
@@ -235,11 +241,14 @@ Build(StorageState& state)
 const VolumeInfo*
 RosterVolumeFor(StorageState& state, std::string_view hostPath)
 {
+	// The innermost volume holding the path: volumes may nest.
+	const VolumeInfo* found = nullptr;
 	for (const auto& volume : state.roster) {
-		if (IsInside(hostPath, volume->hostRoot))
-			return volume.get();
+		if (IsInside(hostPath, volume->hostRoot)
+			&& (found == nullptr || volume->hostRoot.size() > found->hostRoot.size()))
+			found = volume.get();
 	}
-	return nullptr;
+	return found;
 }
 
 const VolumeInfo*
@@ -313,6 +322,7 @@ ResetStorageForTesting()
 		state.roster.clear();
 		state.implicit.clear();
 		state.nextImplicit = kImplicitDeviceBase;
+		state.refused = 0;
 		state.built = false;
 		Build(state);
 	}
@@ -387,6 +397,16 @@ RosterVolumes()
 	for (const auto& volume : state.roster)
 		result.push_back(*volume);
 	return result;
+}
+
+
+int32
+CountRefusedVolumes()
+{
+	StorageState& state = State();
+	std::lock_guard guard(state.lock);
+	Build(state);
+	return state.refused;
 }
 
 

@@ -125,7 +125,7 @@ IndexWalk::Open(const Folder& folder, UniqueFd* fd, bool* replaced, EntryRecord*
 		return false;
 	if (SameNode(record->facts, folder.facts))
 		return true;
-	if (record->hostDevice != fIndex.HostDevice()
+	if (!fIndex.Holds(*record)
 		|| EntryReader::ReadAttributesAt(fd->Get(), "", &record->attributes) != B_OK)
 		return false;
 	*replaced = true;
@@ -148,7 +148,7 @@ IndexWalk::List(int folder, std::vector<char>& buffer, std::vector<Child>& child
 				continue;
 			Child& child = children.emplace_back();
 			if (EntryReader::ReadAt(folder, name, true, &child.record) != B_OK
-				|| child.record.hostDevice != fIndex.HostDevice()) {
+				|| !fIndex.Holds(child.record)) {
 				children.pop_back();
 				continue;
 			}

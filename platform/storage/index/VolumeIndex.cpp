@@ -85,7 +85,23 @@ VolumeIndex::InitRoot()
 		return status;
 	fHostDevice = root.hostDevice;
 	fEntries.Update(EntryTable::kRoot, std::move(root));
+	fInnerRoots.clear();
+	for (const VolumeInfo& volume : RosterVolumes()) {
+		if (volume.device != fDevice && volume.hostRoot.size() > fHostRoot.size()
+			&& volume.hostRoot.compare(0, fHostRoot.size(), fHostRoot) == 0
+			&& (fHostRoot == "/" || volume.hostRoot[fHostRoot.size()] == '/'))
+			fInnerRoots.emplace(uint64(volume.hostDevice), uint64(volume.rootInode));
+	}
 	return B_OK;
+}
+
+
+bool
+VolumeIndex::Holds(const EntryRecord& record) const
+{
+	return record.hostDevice == fHostDevice
+		&& (fInnerRoots.empty() || !S_ISDIR(record.facts.mode)
+			|| fInnerRoots.count({record.hostDevice, record.facts.inode}) == 0);
 }
 
 
@@ -445,8 +461,8 @@ VolumeIndex::Refresh(uint32 folder, std::string_view leaf, bool readAttributes,
 			RefreshOtherLinks(existing, changes);
 		return true;
 	}
-	if (status != B_OK || record.hostDevice != fHostDevice) {
-		// Unreadable, or a mount of another device: not ours.
+	if (status != B_OK || !Holds(record)) {
+		// Unreadable, a mount of another device or another volume: not ours.
 		if (existing != EntryTable::kNone)
 			RemoveTree(existing, changes);
 		return true;
@@ -658,7 +674,7 @@ VolumeIndex::AddTree(uint32 folder, std::string_view leaf, EntryRecord&& record,
 		for (std::string& leaf : leaves) {
 			EntryRecord childRecord;
 			if (EntryReader::ReadAt(opened.fd.Get(), leaf.c_str(), true, &childRecord) != B_OK
-				|| childRecord.hostDevice != fHostDevice)
+				|| !Holds(childRecord))
 				continue;
 			stack.push_back(Pending{slot, std::move(leaf), std::move(childRecord)});
 		}

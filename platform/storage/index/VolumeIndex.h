@@ -31,6 +31,10 @@ public:
 	dev_t Device() const { return fDevice; }
 	const std::string& HostRoot() const { return fHostRoot; }
 	uint64 HostDevice() const { return fHostDevice; }
+	// Whether an entry read on the host is one of this volume's: not on
+	// another mount, nor the folder of another volume inside this one (left
+	// out with its tree, as a file system leaves out what is mounted on it).
+	bool Holds(const EntryRecord& record) const;
 	FolderWatcher& Watcher() { return fWatcher; }
 	EntryTable& Entries() { return fEntries; }
 	const EntryTable& Entries() const { return fEntries; }
@@ -129,6 +133,8 @@ private:
 	dev_t fDevice;
 	std::string fHostRoot;
 	uint64 fHostDevice = 0;
+	// (host device, inode) of the roots of the volumes inside this one.
+	std::set<std::pair<uint64, uint64>> fInnerRoots;
 	FolderWatcher& fWatcher;
 	EntryTable fEntries;
 	std::unordered_map<int, uint32> fFolderByWatch;

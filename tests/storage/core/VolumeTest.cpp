@@ -9,6 +9,7 @@
 #include <fs_info.h>
 
 #include <MountTable.h>
+#include <RefusedVolumes.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -68,7 +69,7 @@ TEST_F(VolumeTest, RosterEndsWithAnErrorAndRewindStartsOver)
 	EXPECT_EQ(volume.Device(), 1);
 }
 
-TEST_F(VolumeTest, NestedDuplicateAndMissingRootsAreRefusedWithADiagnostic)
+TEST_F(VolumeTest, NestedRootsAreTakenDuplicateAndMissingOnesRefusedWithADiagnostic)
 {
 	std::string a = MakeFolder("a");
 	std::string inner = MakeFolder("a/inner");
@@ -80,10 +81,21 @@ TEST_F(VolumeTest, NestedDuplicateAndMissingRootsAreRefusedWithADiagnostic)
 	platform::ResetStorageForTesting();
 	std::string diagnostics = testing::internal::GetCapturedStderr();
 
-	EXPECT_EQ(RosterDevices(), (std::vector<dev_t>{1, 2}));
-	EXPECT_EQ(platform::RosterVolumes()[1].hostRoot, a);
-	for (const std::string& refused : {inner, insideBoot, fRoot + "/missing", fRoot})
-		EXPECT_NE(diagnostics.find(refused), std::string::npos) << refused << "\n" << diagnostics;
+	EXPECT_EQ(RosterDevices(), (std::vector<dev_t>{1, 2, 3, 4, 5}));
+	EXPECT_EQ(platform::CountRefusedVolumes(), 2);
+	EXPECT_NE(diagnostics.find(a + " refused: the same folder as"), std::string::npos)
+		<< diagnostics;
+	EXPECT_NE(diagnostics.find(fRoot + "/missing refused: not a folder"), std::string::npos)
+		<< diagnostics;
+	// A path belongs to the innermost volume holding it.
+	const std::vector<std::pair<std::string, dev_t>> owners = {
+		{a + "/x", 2}, {inner + "/x", 3}, {inner, 3}, {insideBoot + "/x", 4},
+		{platform::BootHostRoot() + "/x", 1}, {fRoot + "/x", 5}};
+	for (const auto& [path, device] : owners) {
+		const platform::VolumeInfo* volume = platform::VolumeForHostPath(path);
+		ASSERT_NE(volume, nullptr) << path;
+		EXPECT_EQ(volume->device, device) << path;
+	}
 }
 
 TEST_F(VolumeTest, MemoryBackedFolderIsNotPersistentButDiskIs)
