@@ -163,16 +163,6 @@ EventApplier::Apply(const std::vector<FolderEvent>& events,
 			index->RefreshLinkedNodes(changes[device]);
 	}
 
-	if (trace) {
-		for (const auto& [device, list] : changes) {
-			for (const IndexChange& change : list) {
-				fprintf(stderr, "CH %d node=%llu slot=%u %s size=%lld\n", int(change.kind),
-					(unsigned long long)change.node, change.slot, change.name.c_str(),
-					fVolumes(device) != nullptr && fVolumes(device)->Entries().IsUsed(change.slot)
-						? (long long)fVolumes(device)->Entries().At(change.slot).facts.size : -1LL);
-			}
-		}
-	}
 	// A folder's own times change with its content, without an event.
 	std::set<std::pair<dev_t, uint32>> folders(touched.begin(), touched.end());
 	for (const auto& [device, folder] : folders) {
@@ -221,6 +211,9 @@ EventApplier::RetryWaiting(std::map<dev_t, IndexChanges>& changes,
 			continue;
 		}
 		touched.emplace_back(retry.device, folder);
+		static const bool trace = getenv("HOLLISK_TRACE_INDEX") != nullptr;
+		if (trace)
+			fprintf(stderr, "RT %s/%s\n", index->HostPath(folder).c_str(), retry.leaf.c_str());
 		if (!index->Refresh(folder, retry.leaf, true, changes[retry.device])
 			&& std::chrono::steady_clock::now() - retry.since < kRetryWait)
 			fRetries.push_back(std::move(retry));

@@ -456,6 +456,20 @@ void
 IndexService::Dispatch(VolumeIndex& index, const IndexChanges& changes, bool everything)
 {
 	const dev_t device = index.Device();
+	static const bool trace = getenv("HOLLISK_TRACE_INDEX") != nullptr;
+	if (trace) {
+		const EntryTable& entries = index.Entries();
+		for (const IndexChange& change : changes) {
+			const bool used = entries.IsUsed(change.slot)
+				&& entries.At(change.slot).serial == change.serial;
+			fprintf(stderr, "CH %d node=%llu slot=%u serial=%llu %s at %s size=%lld%s\n",
+				int(change.kind), (unsigned long long)change.node, change.slot,
+				(unsigned long long)change.serial, change.name.c_str(),
+				used ? index.HostPath(change.slot).c_str() : "-",
+				used ? (long long)entries.At(change.slot).facts.size : -1LL,
+				everything ? " (rescan)" : "");
+		}
+	}
 	for (const IndexChange& change : changes) {
 		if (!change.otherLink)
 			fWatchers.Deliver(device, change, index);

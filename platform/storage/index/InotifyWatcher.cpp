@@ -20,10 +20,13 @@ namespace platform {
 namespace {
 
 constexpr uint32 kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
-	| IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK
+	| IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE | IN_ONLYDIR | IN_DONT_FOLLOW
 	// Only wakes the service: a volume's folder moved away has no parent
 	// watched to report it.
 	| IN_MOVE_SELF;
+// Changes made through a name after it was unlinked (by a program that
+// still has the file open) are reported too, under that name: for a node
+// with other links they are the only news of its change.
 
 // How long a rename's first half waits for its second half before the
 // entry counts as moved out of every watched folder.

@@ -391,6 +391,41 @@ VolumeIndex::RefreshOtherLinks(uint32 slot, IndexChanges& changes)
 
 
 void
+VolumeIndex::RememberUnlinked(uint32 folder, const EntryTable::Entry& entry)
+{
+	// Enough for every link a busy host unlinks while it is still written;
+	// the oldest are the least likely to be.
+	constexpr size_t kLimit = 4096;
+	auto key = std::make_pair(fEntries.At(folder).serial, entry.leaf);
+	if (fUnlinked.insert_or_assign(key, entry.facts).second)
+		fUnlinkedOrder.push_back(std::move(key));
+	while (fUnlinkedOrder.size() > kLimit) {
+		fUnlinked.erase(fUnlinkedOrder.front());
+		fUnlinkedOrder.pop_front();
+	}
+}
+
+
+void
+VolumeIndex::RefreshUnlinked(uint32 folder, std::string_view leaf, IndexChanges& changes)
+{
+	auto found = fUnlinked.find(std::make_pair(fEntries.At(folder).serial, std::string(leaf)));
+	if (found == fUnlinked.end())
+		return;
+	std::vector<uint32> links;
+	fEntries.FindAllInode(found->second.inode, links);
+	for (const uint32 link : links) {
+		if (link != EntryTable::kRoot && SameNode(fEntries.At(link).facts, found->second)
+			&& ReadAgain(link, changes))
+			return;
+	}
+	// No link of the node left to tell of it (its order entry goes with
+	// the bound).
+	fUnlinked.erase(found);
+}
+
+
+void
 VolumeIndex::RefreshLinkedNodes(IndexChanges& changes)
 {
 	for (uint32 slot = 1; slot < fEntries.SlotLimit(); slot++) {
@@ -438,6 +473,8 @@ VolumeIndex::Refresh(uint32 folder, std::string_view leaf, bool readAttributes,
 {
 	if (!IsFolder(folder))
 		return true;
+	if (!fUnlinked.empty())
+		RefreshUnlinked(folder, leaf, changes);
 	// The folder's path may lead elsewhere by now (it moved, and another
 	// folder took its name): what is read there is not this folder's. Read
 	// through the folder itself, once its path is checked to lead to it.
@@ -585,6 +622,8 @@ VolumeIndex::RemoveTree(uint32 top, IndexChanges& changes)
 		RefreshOtherLinks(slot, changes);
 		const EntryTable::Entry& entry = fEntries.At(slot);
 		const uint32 parent = entry.parent;
+		if (!S_ISDIR(entry.facts.mode) && entry.facts.links != 1)
+			RememberUnlinked(parent, entry);
 		IndexChange change = ChangeOf(slot, IndexChange::Kind::kRemoved);
 		change.fromFolder = fEntries.At(parent).facts.inode;
 		change.name = entry.leaf;

@@ -13,6 +13,7 @@
 
 #include <StoragePrivate.h>
 
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -116,6 +117,11 @@ private:
 	// Reads the entry at slot again by its path and stores it so.
 	bool ReadAgain(uint32 slot, IndexChanges& changes);
 	bool IsBelow(uint32 slot, uint32 ancestor) const;
+	// A link of a node with others, unlinked while a program may still have
+	// it open: the host reports what is written through it under its old
+	// name, which the node's remaining links must then be read for.
+	void RememberUnlinked(uint32 folder, const EntryTable::Entry& entry);
+	void RefreshUnlinked(uint32 folder, std::string_view leaf, IndexChanges& changes);
 
 	// A folder opened through its path, once that path is checked to lead
 	// to it; its entries are read relative to the descriptor.
@@ -141,6 +147,10 @@ private:
 	std::unordered_map<uint32, int> fWatchOfFolder;
 	std::set<uint32> fUnwatched;
 	std::set<uint32> fLost;
+	// (folder serial, leaf) of unlinked links -> their node, oldest first
+	// in fUnlinkedOrder, which bounds them.
+	std::map<std::pair<uint64, std::string>, EntryFacts> fUnlinked;
+	std::deque<std::pair<uint64, std::string>> fUnlinkedOrder;
 	bool fEmptiedOut = false;
 };
 

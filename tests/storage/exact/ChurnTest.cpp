@@ -62,8 +62,12 @@ TEST_F(ExactTest, DISABLED_LiveSetsAreExactSoonAfterFourWorkersChurn)
 		<< (exact && milliseconds > 1000 ? " (slower than the second they should take)" : "")
 		<< std::endl;
 
-	if (!exact)
+	if (!exact) {
+		// What the host holds, to read beside HOLLISK_TRACE_INDEX's trace.
+		const std::string list = "find " + fBoot.Host() + " -printf 'HOST %i %s %p\\n' >&2";
+		(void)std::system(list.c_str());
 		return;
+	}
 	// Agreeing once could be a moment between two updates still queued.
 	std::this_thread::sleep_for(std::chrono::milliseconds(300));
 	EXPECT_TRUE(WaitExact(fBoot.Host(), fSets, kGenerous, Renames::kMayBeStale))

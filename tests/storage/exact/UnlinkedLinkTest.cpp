@@ -1,0 +1,33 @@
+// A program that keeps a file open after its name is unlinked still changes
+// the node, which other links show: the index must hear of it and read them.
+#include "ExactTestSupport.h"
+
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace exacttest;
+
+TEST_F(ExactTest, ChangesThroughAnUnlinkedButOpenLinkShowInTheOtherLinks)
+{
+	ASSERT_EQ(mkdir(Host("A").c_str(), 0755), 0);
+	ASSERT_EQ(mkdir(Host("B").c_str(), 0755), 0);
+	ASSERT_TRUE(Touch(Host("A/x")));
+	ASSERT_EQ(link(Host("A/x").c_str(), Host("B/y").c_str()), 0);
+	Watch({RedTag(), LargerThan150()});
+	ASSERT_TRUE(Exact()) << "before";
+
+	const int fd = ::open(Host("A/x").c_str(), O_WRONLY);
+	ASSERT_GE(fd, 0);
+	ASSERT_EQ(unlink(Host("A/x").c_str()), 0);
+	// The index has taken the unlink before anything is written.
+	EXPECT_TRUE(Exact()) << "A/x unlinked";
+	ASSERT_EQ(::write(fd, std::string(200, 'u').data(), 200), 200);
+	EXPECT_TRUE(Exact()) << "grown through the unlinked name: B/y is larger";
+	ASSERT_EQ(fsetxattr(fd, "user.tag", "red", 3, 0), 0);
+	::close(fd);
+	EXPECT_TRUE(Exact()) << "tagged through the unlinked name: B/y is red";
+}
+
+}	// namespace
