@@ -159,7 +159,21 @@ VolumeIndex::SetWatch(uint32 folder, int watch)
 		return;
 	fUnwatched.erase(folder);
 	fLost.erase(folder);
-	fFolderByWatch[watch] = folder;
+	// The host gives a node one watch: a folder slot that had this one
+	// held the same folder before it was found here, and has it no more.
+	auto [owner, added] = fFolderByWatch.try_emplace(watch, folder);
+	if (!added && owner->second != folder) {
+		auto previous = fWatchOfFolder.find(owner->second);
+		if (previous != fWatchOfFolder.end() && previous->second == watch)
+			fWatchOfFolder.erase(previous);
+		owner->second = folder;
+	}
+	auto mine = fWatchOfFolder.find(folder);
+	if (mine != fWatchOfFolder.end() && mine->second != watch) {
+		auto stale = fFolderByWatch.find(mine->second);
+		if (stale != fFolderByWatch.end() && stale->second == folder)
+			fFolderByWatch.erase(stale);
+	}
 	fWatchOfFolder[folder] = watch;
 }
 
@@ -391,8 +405,19 @@ VolumeIndex::RefreshOtherLinks(uint32 slot, IndexChanges& changes)
 
 
 void
-VolumeIndex::RememberUnlinked(uint32 folder, const EntryTable::Entry& entry)
+VolumeIndex::RememberUnlinked(uint32 folder, uint32 slot)
 {
+	// Only a node that keeps other links can be changed through this one
+	// unseen. The host's link count may not tell: read after the unlink,
+	// it no longer counts this one.
+	const EntryTable::Entry& entry = fEntries.At(slot);
+	std::vector<uint32> links;
+	fEntries.FindAllInode(entry.facts.inode, links);
+	if (std::none_of(links.begin(), links.end(), [&](uint32 link) {
+			return link != slot && link != EntryTable::kRoot
+				&& SameNode(fEntries.At(link).facts, entry.facts);
+		}))
+		return;
 	// Enough for every link a busy host unlinks while it is still written;
 	// the oldest are the least likely to be.
 	constexpr size_t kLimit = 4096;
@@ -622,8 +647,8 @@ VolumeIndex::RemoveTree(uint32 top, IndexChanges& changes)
 		RefreshOtherLinks(slot, changes);
 		const EntryTable::Entry& entry = fEntries.At(slot);
 		const uint32 parent = entry.parent;
-		if (!S_ISDIR(entry.facts.mode) && entry.facts.links != 1)
-			RememberUnlinked(parent, entry);
+		if (!S_ISDIR(entry.facts.mode))
+			RememberUnlinked(parent, slot);
 		IndexChange change = ChangeOf(slot, IndexChange::Kind::kRemoved);
 		change.fromFolder = fEntries.At(parent).facts.inode;
 		change.name = entry.leaf;
@@ -634,9 +659,14 @@ VolumeIndex::RemoveTree(uint32 top, IndexChanges& changes)
 			auto watch = fWatchOfFolder.find(slot);
 			if (watch != fWatchOfFolder.end()) {
 				const int id = watch->second;
-				fFolderByWatch.erase(id);
 				fWatchOfFolder.erase(watch);
-				fWatcher.RemoveWatch(id);
+				// Unless the folder is watched as another slot now (found
+				// there before this one went), the watch goes with it.
+				auto owner = fFolderByWatch.find(id);
+				if (owner != fFolderByWatch.end() && owner->second == slot) {
+					fFolderByWatch.erase(owner);
+					fWatcher.RemoveWatch(id);
+				}
 			}
 			FolderMap::Default().Forget(fDevice, ino_t(entry.facts.inode));
 		}

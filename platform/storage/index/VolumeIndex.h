@@ -120,7 +120,7 @@ private:
 	// A link of a node with others, unlinked while a program may still have
 	// it open: the host reports what is written through it under its old
 	// name, which the node's remaining links must then be read for.
-	void RememberUnlinked(uint32 folder, const EntryTable::Entry& entry);
+	void RememberUnlinked(uint32 folder, uint32 slot);
 	void RefreshUnlinked(uint32 folder, std::string_view leaf, IndexChanges& changes);
 
 	// A folder opened through its path, once that path is checked to lead

@@ -30,4 +30,27 @@ TEST_F(ExactTest, ChangesThroughAnUnlinkedButOpenLinkShowInTheOtherLinks)
 	EXPECT_TRUE(Exact()) << "tagged through the unlinked name: B/y is red";
 }
 
+
+// The link made and the old name unlinked in one batch: read after both, the
+// node counts one link only, yet the unlinked name is still written.
+TEST_F(ExactTest, ChangesThroughANameUnlinkedInTheBatchThatLinkedItElsewhere)
+{
+	MakeCrowd("crowd");
+	ASSERT_EQ(mkdir(Host("A").c_str(), 0755), 0);
+	ASSERT_EQ(mkdir(Host("B").c_str(), 0755), 0);
+	ASSERT_TRUE(Touch(Host("A/x")));
+	Watch({LargerThan150()});
+	ASSERT_TRUE(Exact()) << "before";
+
+	const int fd = ::open(Host("A/x").c_str(), O_WRONLY);
+	ASSERT_GE(fd, 0);
+	MoveCrowdIn("crowd");
+	ASSERT_EQ(link(Host("A/x").c_str(), Host("B/y").c_str()), 0);
+	ASSERT_EQ(unlink(Host("A/x").c_str()), 0);
+	EXPECT_TRUE(Exact()) << "linked as B/y, A/x unlinked";
+	ASSERT_EQ(::write(fd, std::string(200, 'u').data(), 200), 200);
+	::close(fd);
+	EXPECT_TRUE(Exact()) << "grown through the unlinked name: B/y is larger";
+}
+
 }	// namespace
