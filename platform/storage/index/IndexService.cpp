@@ -270,6 +270,38 @@ IndexService::DropVolume(dev_t device)
 }
 
 
+std::string
+IndexService::WatchProblemsForTesting()
+{
+	std::lock_guard lock(fLock);
+	const std::map<int, uint64> host = fWatcher.HostWatchesForTesting();
+	std::string problems;
+	for (const auto& [device, index] : fVolumes) {
+		const EntryTable& entries = index->Entries();
+		std::map<uint32, int> watchOf;
+		for (const auto& [watch, folder] : index->Watches())
+			watchOf[folder] = watch;
+		for (uint32 slot = 0; slot < entries.SlotLimit(); slot++) {
+			if (!entries.IsUsed(slot) || !index->IsFolder(slot))
+				continue;
+			auto watch = watchOf.find(slot);
+			if (watch == watchOf.end()) {
+				problems += "no watch: " + index->HostPath(slot) + "\n";
+				continue;
+			}
+			auto kernel = host.find(watch->second);
+			if (kernel == host.end())
+				problems += "watch " + std::to_string(watch->second) + " gone on the host: "
+					+ index->HostPath(slot) + "\n";
+			else if (kernel->second != entries.At(slot).facts.inode)
+				problems += "watch " + std::to_string(watch->second) + " is of inode "
+					+ std::to_string(kernel->second) + ", not " + index->HostPath(slot) + "\n";
+		}
+	}
+	return problems;
+}
+
+
 void
 IndexService::ForgetIndexesForTesting()
 {

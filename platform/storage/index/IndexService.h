@@ -72,6 +72,9 @@ public:
 	// Benchmarks: drops every index (and its watches), so that the next use
 	// walks again; the heap bytes and entry count of one volume's index.
 	void ForgetIndexesForTesting();
+	// Folders the index has no watch for, or whose watch the host has not
+	// (or has for another folder): "" when every folder is watched as known.
+	std::string WatchProblemsForTesting();
 	size_t IndexBytes(dev_t device, size_t* entries);
 	// Tests: the clock relative dates are read from (seconds; 0: the real
 	// one). Setting it re-evaluates the live queries whose dates it moved.

@@ -225,4 +225,23 @@ InotifyWatcher::ReadReady(FolderEventBatch& batch, std::unordered_map<uint32, si
 	return any;
 }
 
+
+std::map<int, uint64>
+InotifyWatcher::HostWatchesForTesting() const
+{
+	std::map<int, uint64> watches;
+	FILE* info = fopen(("/proc/self/fdinfo/" + std::to_string(fEvents)).c_str(), "r");
+	if (info == nullptr)
+		return watches;
+	char line[512];
+	while (fgets(line, sizeof(line), info) != nullptr) {
+		unsigned wd;
+		unsigned long ino;
+		if (sscanf(line, "inotify wd:%x ino:%lx", &wd, &ino) == 2)
+			watches[int(wd)] = ino;
+	}
+	fclose(info);
+	return watches;
+}
+
 }	// namespace platform

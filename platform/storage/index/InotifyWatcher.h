@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -39,6 +40,8 @@ public:
 	void Wake();
 	// Reads every event ready now, with a moment for a rename's second half.
 	void Read(FolderEventBatch& batch);
+	// The host's own list of this instance's watches: watch -> inode.
+	std::map<int, uint64> HostWatchesForTesting() const;
 
 private:
 	bool ReadReady(FolderEventBatch& batch, std::unordered_map<uint32, size_t>& openMoves);

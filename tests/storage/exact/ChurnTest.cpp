@@ -29,11 +29,13 @@ ChurnSeed()
 }
 
 
-// Not run by default: about one run in thirty on a loaded machine still ends
-// with one entry's attributes or size stale in the index (and so in its live
-// sets and a fresh fetch) for good. Run it with --gtest_also_run_disabled_tests
-// (HOLLISK_EXACT_SEED repeats a run, HOLLISK_TRACE_INDEX prints the index's
-// events and changes); bench/exact measures the same churn.
+// Not run by default: about one run in twenty-five at 10,000 to 30,000
+// changes in the three seconds still ends with one entry's attributes or size
+// stale in the index (and so in its live sets and a fresh fetch) for good,
+// while every folder's watch is as the index knows it. Run it with
+// --gtest_also_run_disabled_tests (HOLLISK_EXACT_SEED repeats a run,
+// HOLLISK_TRACE_INDEX prints the index's events and changes, and a failing
+// run lists the host's tree beside them); bench/exact measures the same churn.
 TEST_F(ExactTest, DISABLED_LiveSetsAreExactSoonAfterFourWorkersChurn)
 {
 	const uint32 seed = ChurnSeed();
@@ -53,6 +55,7 @@ TEST_F(ExactTest, DISABLED_LiveSetsAreExactSoonAfterFourWorkersChurn)
 		Renames::kMayBeStale, &waited);
 	const uint64 overflows = platform::IndexService::Default().Overflows() - overflowsBefore;
 	RecordProperty("overflows", std::to_string(overflows));
+	EXPECT_EQ(platform::IndexService::Default().WatchProblemsForTesting(), "");
 	EXPECT_TRUE(exact) << figures.operations << " operations in " << figures.seconds << " s, "
 		<< overflows << " overflows of the host's event queue";
 	const int64 milliseconds = int64(waited.count() * 1000);
