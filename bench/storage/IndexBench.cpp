@@ -5,6 +5,8 @@
 // following a steady stream of changes with 20 live queries.
 #include "index/EntryReader.h"
 #include "index/IndexService.h"
+#include "index/IndexWalk.h"
+#include "index/VolumeIndex.h"
 
 #include <AppDefs.h>
 #include <Looper.h>
@@ -142,6 +144,44 @@ BM_InitialFetch(benchmark::State& state)
 	state.counters["cpu_us_per_entry"] = cpu * 1e6 / kEntries / double(state.iterations());
 }
 BENCHMARK(BM_InitialFetch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+
+// Walking the volume again, as after an overflow of the host's event queue,
+// with the index it replaces (attributes read only where a node's status
+// changed: here none) and without it (every attribute read again). No
+// watches, so that only the walk is measured.
+class NoWatches : public platform::FolderWatcher {
+public:
+	int AddWatch(const std::string&, dev_t) override { return -1; }
+	void RemoveWatch(int) override {}
+};
+
+
+void
+BM_WalkAgain(benchmark::State& state)
+{
+	const std::string root = Tree();
+	NoWatches watcher;
+	platform::VolumeIndex previous(99, root, watcher);
+	if (previous.InitRoot() != B_OK) {
+		state.SkipWithError("no tree");
+		return;
+	}
+	platform::IndexWalk(previous).Run();
+	const bool reuse = state.range(0) != 0;
+	double cpu = 0;
+	for (auto _ : state) {
+		const double start = ProcessCpuSeconds();
+		platform::VolumeIndex again(99, root, watcher);
+		(void)again.InitRoot();
+		platform::IndexWalk(again, nullptr, reuse ? &previous : nullptr).Run();
+		cpu += ProcessCpuSeconds() - start;
+		benchmark::DoNotOptimize(again.Entries().Count());
+	}
+	state.counters["cpu_us_per_entry"] = cpu * 1e6 / kEntries / double(state.iterations());
+}
+BENCHMARK(BM_WalkAgain)->ArgName("reusing")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
+	->Iterations(3)->UseRealTime();
 
 
 // The same on a kernel without the attribute calls relative to a folder.

@@ -254,6 +254,7 @@ EntryReader::ReadAt(int folder, const char* leaf, bool readAttributes, EntryReco
 	facts.owner = info.stx_uid;
 	facts.group = info.stx_gid;
 	facts.links = info.stx_nlink;
+	facts.statusChanged = int64(info.stx_ctime.tv_sec) * 1000000000 + info.stx_ctime.tv_nsec;
 	record->hostDevice = makedev(info.stx_dev_major, info.stx_dev_minor);
 	if (!readAttributes)
 		return B_OK;

@@ -28,6 +28,10 @@ struct EntryFacts {
 	// How many links the node has (0: not known); not a difference anyone is
 	// told of, but it says which entries may change through another name.
 	uint32 links = 0;
+	// When the node's status (attributes included) last changed, in
+	// nanoseconds: a node whose time and size are as read before has the
+	// attributes read before.
+	int64 statusChanged = 0;
 
 	static constexpr uint32 kUnknownBirth = UINT32_MAX;
 

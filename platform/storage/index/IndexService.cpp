@@ -75,7 +75,8 @@ IndexService::Ready(dev_t device, std::string* hostRoot)
 	*hostRoot = info->hostRoot;
 	VolumeIndex* index = Find(device);
 	// The volume table was rebuilt with another folder under this id.
-	if (index != nullptr && index->HostRoot() != info->hostRoot && fBuilding.count(device) == 0) {
+	if (index != nullptr && index->HostRoot() != info->hostRoot && fBuilding.count(device) == 0
+		&& fRescanning.count(device) == 0) {
 		DropVolume(device);
 		index = nullptr;
 	}
@@ -247,12 +248,12 @@ IndexService::HasNodeWatches()
 
 
 std::unique_ptr<VolumeIndex>
-IndexService::Walk(dev_t device, const std::string& hostRoot)
+IndexService::Walk(dev_t device, const std::string& hostRoot, const VolumeIndex* previous)
 {
 	auto index = std::make_unique<VolumeIndex>(device, hostRoot, fWatcher);
 	if (index->InitRoot() != B_OK)
 		return nullptr;
-	IndexWalk(*index, &fCancelWalks).Run();
+	IndexWalk(*index, &fCancelWalks, previous).Run();
 	return index;
 }
 
@@ -306,7 +307,7 @@ void
 IndexService::ForgetIndexesForTesting()
 {
 	std::unique_lock lock(fLock);
-	fChanged.wait(lock, [this] { return fBuilding.empty(); });
+	fChanged.wait(lock, [this] { return fBuilding.empty() && fRescanning.empty(); });
 	while (!fVolumes.empty())
 		DropVolume(fVolumes.begin()->first);
 }
@@ -522,11 +523,16 @@ IndexService::Rescan(std::unique_lock<std::mutex>& lock, const std::vector<dev_t
 			volumes.emplace_back(device, index->HostRoot());
 	}
 	for (const auto& [device, hostRoot] : volumes) {
+		// Only entries whose status changed are read whole: an overflow
+		// costs a listing and a stat per entry, not every attribute again.
+		const VolumeIndex* previous = Find(device);
 		fWalks++;
+		fRescanning.insert(device);
 		lock.unlock();
-		std::unique_ptr<VolumeIndex> fresh = Walk(device, hostRoot);
+		std::unique_ptr<VolumeIndex> fresh = Walk(device, hostRoot, previous);
 		lock.lock();
 		fWalks--;
+		fRescanning.erase(device);
 		auto found = fVolumes.find(device);
 		if (found == fVolumes.end() || found->second->HostRoot() != hostRoot)
 			continue;	// replaced meanwhile

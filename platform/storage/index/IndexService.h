@@ -104,7 +104,10 @@ private:
 	void Maintain(std::unique_lock<std::mutex>& lock);
 	bool NeedsLooking() const;
 	// Walks a new index of the volume; the lock must not be held.
-	std::unique_ptr<VolumeIndex> Walk(dev_t device, const std::string& hostRoot);
+	// previous: the volume's index so far, whose attributes serve entries
+	// whose status has not changed since (it must not change meanwhile).
+	std::unique_ptr<VolumeIndex> Walk(dev_t device, const std::string& hostRoot,
+		const VolumeIndex* previous = nullptr);
 	void DropVolume(dev_t device);
 	void Dispatch(VolumeIndex& index, const IndexChanges& changes, bool everything);
 
@@ -112,6 +115,9 @@ private:
 	std::condition_variable fChanged;
 	std::map<dev_t, std::unique_ptr<VolumeIndex>> fVolumes;
 	std::set<dev_t> fBuilding;
+	// Volumes walked again by the service's thread, their index read by the
+	// walk meanwhile: not to be dropped until it ends.
+	std::set<dev_t> fRescanning;
 	int fWalks = 0;
 	std::vector<std::thread> fBuilders;
 	std::atomic<bool> fCancelWalks{false};

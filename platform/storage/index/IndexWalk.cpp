@@ -75,10 +75,12 @@ IndexWalk::HeldFolder::~HeldFolder()
 }
 
 
-IndexWalk::IndexWalk(VolumeIndex& index, const std::atomic<bool>* cancel)
+IndexWalk::IndexWalk(VolumeIndex& index, const std::atomic<bool>* cancel,
+	const VolumeIndex* previous)
 	:
 	fIndex(index),
 	fCancel(cancel),
+	fPrevious(previous),
 	fHoldLimit(HoldLimit())
 {
 }
@@ -147,14 +149,38 @@ IndexWalk::List(int folder, std::vector<char>& buffer, std::vector<Child>& child
 			if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
 				continue;
 			Child& child = children.emplace_back();
-			if (EntryReader::ReadAt(folder, name, true, &child.record) != B_OK
-				|| !fIndex.Holds(child.record)) {
+			const bool reuse = fPrevious != nullptr;
+			if (EntryReader::ReadAt(folder, name, !reuse, &child.record) != B_OK
+				|| !fIndex.Holds(child.record)
+				|| (reuse && !S_ISLNK(child.record.facts.mode)
+					&& !TakePreviousAttributes(child.record)
+					&& EntryReader::ReadAttributesAt(folder, name, &child.record.attributes)
+						== B_ENTRY_NOT_FOUND)) {
 				children.pop_back();
 				continue;
 			}
 			child.leaf = name;
 		}
 	}
+}
+
+
+bool
+IndexWalk::TakePreviousAttributes(EntryRecord& record) const
+{
+	thread_local std::vector<uint32> slots;
+	slots.clear();
+	const EntryTable& entries = fPrevious->Entries();
+	entries.FindAllInode(record.facts.inode, slots);
+	for (const uint32 slot : slots) {
+		const EntryFacts& known = entries.At(slot).facts;
+		if (SameNode(known, record.facts) && known.statusChanged == record.facts.statusChanged
+			&& known.size == record.facts.size) {
+			record.attributes = entries.At(slot).attributes;
+			return true;
+		}
+	}
+	return false;
 }
 
 

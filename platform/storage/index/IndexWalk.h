@@ -22,7 +22,11 @@ namespace platform {
 class IndexWalk {
 public:
 	// A walk stops early, leaving the index incomplete, once *cancel is set.
-	explicit IndexWalk(VolumeIndex& index, const std::atomic<bool>* cancel = nullptr);
+	// With a previous index of the volume (not changed while the walk runs),
+	// an entry whose node has the status time and size it had there takes
+	// its attributes from there instead of reading them again.
+	explicit IndexWalk(VolumeIndex& index, const std::atomic<bool>* cancel = nullptr,
+		const VolumeIndex* previous = nullptr);
 
 	// Walks everything below the root; the index must have its root read.
 	void Run();
@@ -58,9 +62,13 @@ private:
 	[[nodiscard]] bool Open(const Folder& folder, UniqueFd* fd, bool* replaced,
 		EntryRecord* record) const;
 	void List(int folder, std::vector<char>& buffer, std::vector<Child>& children) const;
+	// Gives the record the previous index's attributes of its node when
+	// they are sure to be current.
+	bool TakePreviousAttributes(EntryRecord& record) const;
 
 	VolumeIndex& fIndex;
 	const std::atomic<bool>* fCancel;
+	const VolumeIndex* fPrevious;
 	std::mutex fLock;
 	std::condition_variable fChanged;
 	// Taken from the back, so the walk goes deep first and few folders wait

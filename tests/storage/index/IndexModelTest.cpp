@@ -477,4 +477,52 @@ TEST_F(IndexModel, AFolderWhoseWatchFoundNothingIsWatchedWhenFound)
 	ExpectLikeAFreshWalk("a change after");
 }
 
+// A walk again after an overflow reads attributes only where a node's status
+// changed since the index it replaces: the others keep what that index had
+// (here a stand-in that no read could give), the changed ones are read.
+TEST_F(IndexModel, AWalkAgainReadsAttributesOnlyWhereANodesStatusChanged)
+{
+	MakeFolders("a/b");
+	for (const char* file : {"kept", "retagged", "untagged", "grown", "a/b/kept", "a/b/tagged"})
+		MakeFile(file, "red");
+	VolumeIndex previous(kDevice, fRoot, fNoWatcher);
+	ASSERT_EQ(previous.InitRoot(), B_OK);
+	platform::IndexWalk(previous).Run();
+	const std::string standIn = "not what the host has";
+	EntryTable& entries = previous.Entries();
+	for (uint32 slot = 1; slot < entries.SlotLimit(); slot++) {
+		if (entries.IsUsed(slot) && !previous.IsFolder(slot)) {
+			platform::EntryRecord record;
+			record.facts = entries.At(slot).facts;
+			record.attributes = standIn;
+			entries.Update(slot, std::move(record));
+		}
+	}
+
+	Tag("retagged", "blue");
+	ASSERT_EQ(removexattr(At("untagged").c_str(), "user.tag"), 0);
+	ASSERT_EQ(truncate(At("grown").c_str(), 10), 0);
+	Tag("a/b/tagged", "green");
+	MakeFile("new", "red");
+
+	VolumeIndex again(kDevice, fRoot, fNoWatcher);
+	ASSERT_EQ(again.InitRoot(), B_OK);
+	platform::IndexWalk(again, nullptr, &previous).Run();
+	VolumeIndex fresh(kDevice, fRoot, fNoWatcher);
+	ASSERT_EQ(fresh.InitRoot(), B_OK);
+	platform::IndexWalk(fresh).Run();
+
+	std::map<std::string, std::string> read, expected;
+	for (const VolumeIndex* index : {&again, &fresh}) {
+		for (uint32 slot = 1; slot < index->Entries().SlotLimit(); slot++) {
+			if (index->Entries().IsUsed(slot) && !index->IsFolder(slot))
+				(index == &again ? read : expected)[index->HostPath(slot).substr(fRoot.size())]
+					= index->Entries().At(slot).attributes;
+		}
+	}
+	for (const char* kept : {"/kept", "/a/b/kept"})
+		expected[kept] = standIn;
+	EXPECT_EQ(read, expected);
+}
+
 }	// namespace
