@@ -5,6 +5,9 @@
 
 #include "../app_browser/BrowserTestSupport.h"
 
+#include <testsupport/TemporaryBoot.h>
+#include <testsupport/WindowCloser.h>
+
 #include <ActionMenu.h>
 #include <IconMenuItem.h>
 
@@ -37,17 +40,6 @@ constexpr const char* kQueryPath = "/boot/home/queries/Photos";
 constexpr const char* kQueryLeaf = "Photos";
 constexpr const char* kDataFolder = "/boot/home/data";
 constexpr uint32 kCountReport = FourCC("qw02");
-
-
-// Quits (and so deletes, with its views) the window when the test ends.
-struct WindowQuitter {
-	void operator()(BWindow* window) const
-	{
-		if (window->Lock())
-			window->Quit();
-	}
-};
-using WindowPtr = std::unique_ptr<BWindow, WindowQuitter>;
 
 
 // The menu as one line: the labels of each group in name order (a folder
@@ -103,14 +95,7 @@ protected:
 
 	// A running window goes on its own thread: the test waits until it and
 	// its views are gone before the boot volume goes.
-	void TearDown() override
-	{
-		BMessenger window(fWindow.get());
-		fWindow.reset();
-		for (int i = 0; i < 5000 && window.IsValid(); i++)
-			snooze(2000);
-		EXPECT_FALSE(window.IsValid());
-	}
+	void TearDown() override { fWindow.reset(); }
 
 	// A file in the data folder, with a type attribute unless type is null.
 	entry_ref MakeData(const std::string& leaf, const char* type,
@@ -178,8 +163,8 @@ protected:
 		return Describe(MenuFor(ref).get());
 	}
 
-	BootVolume fBoot;
-	WindowPtr fWindow;
+	testsupport::TemporaryBoot fBoot;
+	testsupport::WindowPtr fWindow;
 	QueryColumnListView* fView = nullptr;
 };
 

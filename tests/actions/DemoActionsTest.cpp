@@ -3,6 +3,9 @@
 // icons that desktop entries name.
 #include "ActionsTestSupport.h"
 
+#include <testsupport/TemporaryBoot.h>
+#include <testsupport/WindowCloser.h>
+
 #include <Bitmap.h>
 #include <NodeUtilities.h>
 #include <Path.h>
@@ -64,7 +67,7 @@ class DemoActionsTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		ASSERT_EQ(MakeDemo(fBoot.HostRoot()), 0);
+		ASSERT_EQ(MakeDemo(fBoot.Host()), 0);
 		fWindow.reset(new BWindow(BRect(0, 0, 599, 399), "demo", B_TITLED_WINDOW, 0));
 	}
 
@@ -96,7 +99,7 @@ protected:
 		}
 		EXPECT_FALSE(found.empty()) << folder;
 		std::sort(found.begin(), found.end());
-		std::string path = "/boot" + found.front().substr(fBoot.HostRoot().size());
+		std::string path = "/boot" + found.front().substr(fBoot.Host().size());
 		entry_ref ref;
 		EXPECT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK) << path;
 		return ref;
@@ -116,8 +119,8 @@ protected:
 		return text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : text;
 	}
 
-	BootVolume fBoot;
-	WindowPtr fWindow;
+	testsupport::TemporaryBoot fBoot;
+	testsupport::WindowPtr fWindow;
 };
 
 }	// namespace

@@ -3,6 +3,8 @@
 // buffer of a real pop-up menu's window.
 #include "ListsTestSupport.h"
 
+#include <testsupport/Eventually.h>
+
 #include <IconMenuItem.h>
 
 #include <Bitmap.h>
@@ -201,7 +203,7 @@ protected:
 	void TearDown() override
 	{
 		fMenu.reset();
-		EXPECT_TRUE(WaitUntil([&] { return !fWindow.IsValid(); }));
+		EXPECT_EVENTUALLY(!fWindow.IsValid());
 	}
 
 	// The label's ink: the x offsets from the content's left of the dark

@@ -2,6 +2,8 @@
 // below it, the menu it owns, and all five in one list drawn in a window.
 #include <MenuColumns.h>
 
+#include <testsupport/WindowCloser.h>
+
 #include <Bitmap.h>
 #include <BitmapField.h>
 #include <ColumnListView.h>
@@ -163,7 +165,8 @@ TEST(MenuColumns, MenuIsDeletedWhenReplacedAndWithItsColumn)
 // All five in one list in a window: each draws its field in its own cell.
 TEST(MenuColumns, ListOfAllFiveDrawsEveryCell)
 {
-	auto* window = new BWindow(BRect(40, 40, 699, 139), "columns", B_TITLED_WINDOW, 0);
+	testsupport::WindowPtr window(new BWindow(BRect(40, 40, 699, 139), "columns",
+		B_TITLED_WINDOW, 0));
 	auto* list = new BColumnListView(window->Bounds(), "list", B_FOLLOW_ALL_SIDES,
 		B_WILL_DRAW, B_NO_BORDER);
 	list->SetColor(B_COLOR_BACKGROUND, make_color(255, 255, 255));
@@ -198,7 +201,7 @@ TEST(MenuColumns, ListOfAllFiveDrawsEveryCell)
 	window->Unlock();
 	window->Show();
 
-	QImage image = platform::WindowBuffer(window);
+	QImage image = platform::WindowBuffer(window.get());
 	ASSERT_FALSE(image.isNull());
 	auto ink = [](QColor color) {
 		return color.red() < 160 && color.green() < 160 && color.blue() < 160;
@@ -212,7 +215,4 @@ TEST(MenuColumns, ListOfAllFiveDrawsEveryCell)
 	EXPECT_TRUE(AnyPixel(image, count, ink));
 	EXPECT_TRUE(AnyPixel(image, date, ink));
 	EXPECT_FALSE(AnyPixel(image, past, ink));
-
-	if (window->Lock())
-		window->Quit();
 }

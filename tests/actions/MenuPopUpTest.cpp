@@ -5,6 +5,8 @@
 #include "ActionsTestSupport.h"
 #include "ListsTestSupport.h"
 
+#include <testsupport/Eventually.h>
+
 #include <MenuColumns.h>
 #include <MenuWindow.h>
 #include <Row.h>
@@ -126,7 +128,7 @@ TEST_F(MenuPopUpTest, EachMenuReplacesTheOneBeforeAndAPrimaryClickKeepsIt)
 	Press(B_SECONDARY_MOUSE_BUTTON);
 	BPopUpMenu* second = ShownMenu();
 	ASSERT_NE(second, nullptr);
-	EXPECT_TRUE(liststest::WaitUntil([&] { return !firstWindow.IsValid(); }));
+	EXPECT_EVENTUALLY(!firstWindow.IsValid());
 	EXPECT_EQ(actions_test::Describe(second), "Crop | View | Print");
 	BMessenger secondWindow = platform::PopUpWindowOf(second);
 	EXPECT_TRUE(secondWindow.IsValid());
@@ -135,5 +137,5 @@ TEST_F(MenuPopUpTest, EachMenuReplacesTheOneBeforeAndAPrimaryClickKeepsIt)
 	std::filesystem::remove_all(fBoot.Host(actions_test::kActions));
 	Press(B_SECONDARY_MOUSE_BUTTON);
 	EXPECT_EQ(ShownMenu(), nullptr);
-	EXPECT_TRUE(liststest::WaitUntil([&] { return !secondWindow.IsValid(); }));
+	EXPECT_EVENTUALLY(!secondWindow.IsValid());
 }

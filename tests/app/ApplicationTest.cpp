@@ -4,6 +4,8 @@
 
 #include "TestLoopers.h"
 
+#include <testsupport/Eventually.h>
+
 #include <AppDefs.h>
 #include <AppPrivate.h>
 #include <Application.h>
@@ -18,7 +20,6 @@
 
 using apptest::FunctionLooper;
 using apptest::Gate;
-using apptest::WaitFor;
 
 namespace {
 
@@ -123,7 +124,7 @@ TEST(Application, RefusedQuitKeepsTheApplicationRunning)
 	std::atomic<status_t> firstAnswer{B_ERROR};
 	std::atomic<bool> firstResult{true};
 	std::thread asker([&] {
-		WaitFor([&] { return app.readyThread.load() >= 0; });
+		(void)testsupport::WaitUntil([&] { return app.readyThread.load() >= 0; });
 		BMessage reply;
 		firstAnswer = be_app_messenger.SendMessage(B_QUIT_REQUESTED, &reply);
 		firstResult = reply.GetBool("result", true);
@@ -239,10 +240,10 @@ TEST(Application, RunWaitsForLoopersStillInTheirDestructors)
 			auto* looper = new SlowToDie(&entered, &release, &finished);
 			looper->Run();
 			looper->PostMessage('quit');
-			ASSERT_TRUE(WaitFor([&] { return entered.load(); }));
+			ASSERT_EVENTUALLY(entered.load());
 			// Let the destructor go only once the application's loop is over.
 			releaser = std::thread([&, toApp] {
-				WaitFor([&] { return !toApp.IsValid(); });
+				(void)testsupport::WaitUntil([&] { return !toApp.IsValid(); });
 				release.Open();
 			});
 			self->PostMessage(B_QUIT_REQUESTED);
@@ -380,10 +381,10 @@ TEST(Invoker, InvokeSendsACopyOfItsMessage)
 	BMessage other('othr');
 	ASSERT_EQ(invoker.Invoke(&other), B_OK);
 
-	ASSERT_TRUE(WaitFor([&] {
+	ASSERT_TRUE(testsupport::Eventually([&] {
 		std::lock_guard<std::mutex> guard(lock);
 		return received.size() == 3;
-	}));
+	}, "the three invocations"));
 	EXPECT_EQ(received[0].GetInt32("n", 0), 1);
 	EXPECT_EQ(received[1].GetInt32("n", 0), 2);
 	EXPECT_EQ(received[2].what, uint32('othr'));

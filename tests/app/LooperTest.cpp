@@ -3,6 +3,8 @@
 
 #include "TestLoopers.h"
 
+#include <testsupport/Eventually.h>
+
 #include <AppDefs.h>
 
 #include <gtest/gtest.h>
@@ -14,7 +16,6 @@
 using apptest::FunctionHandler;
 using apptest::FunctionLooper;
 using apptest::Gate;
-using apptest::WaitFor;
 
 namespace {
 
@@ -40,10 +41,10 @@ TEST(Looper, MessagesArriveInPostingOrder)
 		message.AddInt32("i", i);
 		ASSERT_EQ(messenger.SendMessage(&message), B_OK);
 	}
-	ASSERT_TRUE(WaitFor([&] {
+	ASSERT_TRUE(testsupport::Eventually([&] {
 		std::lock_guard<std::mutex> guard(lock);
 		return seen.size() == 2000;
-	}));
+	}, "all 2000 messages"));
 	for (int32 i = 0; i < 2000; i++)
 		ASSERT_EQ(seen[size_t(i)], i);
 	ASSERT_TRUE(apptest::QuitThrough(messenger));
@@ -140,7 +141,7 @@ TEST(Looper, QuitInsideMessageReceivedDeletesTheLooperAfterwards)
 	BMessenger messenger(looper);
 	looper->Run();
 	ASSERT_EQ(messenger.SendMessage('quit'), B_OK);
-	ASSERT_TRUE(WaitFor([&] { return destroyed.load(); }));
+	ASSERT_EVENTUALLY(destroyed.load());
 	EXPECT_TRUE(aliveAfterQuit.load());
 	EXPECT_FALSE(messenger.IsValid());
 	EXPECT_EQ(messenger.SendMessage('late'), B_BAD_PORT_ID);
@@ -190,7 +191,7 @@ TEST(Looper, QuitRequestedCanRefuse)
 
 	agree = true;
 	ASSERT_EQ(messenger.SendMessage(B_QUIT_REQUESTED), B_OK);
-	ASSERT_TRUE(WaitFor([&] { return destroyed.load(); }));
+	ASSERT_EVENTUALLY(destroyed.load());
 	EXPECT_EQ(messenger.SendMessage(B_QUIT_REQUESTED), B_BAD_PORT_ID);
 }
 
@@ -269,7 +270,7 @@ TEST(Looper, LockWaitersAreWokenWithAnErrorWhenTheLooperQuits)
 			results[size_t(i)] = messenger.LockTargetWithTimeout(B_INFINITE_TIMEOUT);
 		});
 	}
-	ASSERT_TRUE(WaitFor([&] { return waiting.load() == kWaiters; }));
+	ASSERT_EVENTUALLY(waiting.load() == kWaiters);
 	looper->Quit();
 	for (std::thread& waiter : waiters)
 		waiter.join();
@@ -299,7 +300,7 @@ TEST(Looper, LockWaiterIsWokenWhenTheLooperQuitsItself)
 	});
 	waiter.join();
 	EXPECT_TRUE(result == B_BAD_VALUE || result == B_BAD_PORT_ID) << result;
-	EXPECT_TRUE(WaitFor([&] { return !messenger.IsValid(); }));
+	EXPECT_EVENTUALLY(!messenger.IsValid());
 }
 
 
@@ -318,7 +319,7 @@ TEST(Looper, DispatchBatchDoneRunsLockedOnTheLooperThread)
 		looper->PostMessage('msg!');
 	BMessenger messenger(looper);
 	looper->Run();
-	ASSERT_TRUE(WaitFor([&] { return received.load() == 20 && batches.load() >= 1; }));
+	ASSERT_EVENTUALLY(received.load() == 20 && batches.load() >= 1);
 	// Twenty messages queued before Run came up as one batch.
 	EXPECT_EQ(batches.load(), 1);
 	EXPECT_TRUE(allLocked.load());
@@ -361,7 +362,7 @@ TEST(Looper, PreferredHandlerGetsUntargetedMessages)
 	ASSERT_EQ(exact.SendMessage('exct'), B_OK);
 	ASSERT_EQ(looper->PostMessage('post'), B_OK);
 	ASSERT_EQ(looper->PostMessage('targ', looper), B_OK);
-	ASSERT_TRUE(WaitFor([&] { return toLooper.load() + toHandler.load() == 4; }));
+	ASSERT_EVENTUALLY(toLooper.load() + toHandler.load() == 4);
 	EXPECT_EQ(toHandler.load(), 2);
 	EXPECT_EQ(toLooper.load(), 2);
 	ASSERT_TRUE(looper->Lock());

@@ -3,6 +3,8 @@
 
 #include "TestLoopers.h"
 
+#include <testsupport/Eventually.h>
+
 #include <AppDefs.h>
 
 #include <gtest/gtest.h>
@@ -15,7 +17,6 @@
 using apptest::FunctionHandler;
 using apptest::FunctionLooper;
 using apptest::Gate;
-using apptest::WaitFor;
 
 namespace {
 
@@ -46,7 +47,7 @@ protected:
 	{
 		if (fMessenger.IsValid())
 			apptest::QuitThrough(fMessenger);
-		EXPECT_TRUE(WaitFor([this] { return fDestroyed.load(); }));
+		EXPECT_EVENTUALLY(fDestroyed.load());
 	}
 
 	FunctionLooper* fLooper = nullptr;
@@ -192,7 +193,7 @@ TEST_F(EchoFixture, QueuedSynchronousSendFailsWhenTheTargetQuitsFirst)
 	status_t result = B_OK;
 	BMessage reply;
 	std::thread sender([&] { result = fMessenger.SendMessage('echo', &reply); });
-	ASSERT_TRUE(WaitFor([&] { return fLooper->IsMessageWaiting(); }));
+	ASSERT_EVENTUALLY(fLooper->IsMessageWaiting());
 	queued.Open();
 	sender.join();
 	EXPECT_EQ(result, B_BAD_PORT_ID);
@@ -229,7 +230,7 @@ TEST_F(EchoFixture, AsynchronousRepliesGoToTheReplyHandler)
 	BMessage message('echo');
 	message.AddInt32("value", 7);
 	ASSERT_EQ(fMessenger.SendMessage(&message, other), B_OK);
-	ASSERT_TRUE(WaitFor([&] { return value.load() == 7; }));
+	ASSERT_EVENTUALLY(value.load() == 7);
 	EXPECT_TRUE(isReply.load());
 	ASSERT_TRUE(apptest::QuitThrough(toOther));
 }
@@ -277,7 +278,7 @@ TEST_F(EchoFixture, ReplyCanItselfWaitForAnAnswer)
 		EXPECT_EQ(question.SendReply(&answer), B_OK);
 	});
 	asker.join();
-	ASSERT_TRUE(WaitFor([&] { return answerStatus.load() != B_ERROR; }));
+	ASSERT_EVENTUALLY(answerStatus.load() != B_ERROR);
 	EXPECT_EQ(answerStatus.load(), B_OK);
 	EXPECT_EQ(answerValue.load(), 99);
 }
@@ -295,7 +296,7 @@ TEST_F(EchoFixture, NextHandlerGetsWhatTheFirstDoesNotHandle)
 	EXPECT_EQ(first.NextHandler(), &last);
 	fLooper->Unlock();
 	ASSERT_EQ(BMessenger(&first).SendMessage('pass'), B_OK);
-	ASSERT_TRUE(WaitFor([&] { return seen.load() == uint32('pass'); }));
+	ASSERT_EVENTUALLY(seen.load() == uint32('pass'));
 	ASSERT_TRUE(fLooper->Lock());
 	fLooper->RemoveHandler(&last);
 	EXPECT_EQ(first.NextHandler(), nullptr);
@@ -469,13 +470,13 @@ TEST(MessengerStress, SendersAndLockersWhileLoopersQuit)
 
 	// Let traffic flow, then end the loopers one by one, half of them from
 	// inside, half from this thread.
-	EXPECT_TRUE(WaitFor([&] { return replies.load() > 200; }));
+	EXPECT_EVENTUALLY(replies.load() > 200);
 	for (int i = 0; i < kLoopers; i++) {
 		if (i % 2 == 0)
 			targets[size_t(i)].SendMessage('quit');
 		else
 			apptest::QuitThrough(targets[size_t(i)]);
-		EXPECT_TRUE(WaitFor([&] { return destroyed[size_t(i)].load(); })) << i;
+		EXPECT_EVENTUALLY(destroyed[size_t(i)].load()) << i;
 	}
 	stop = true;
 	for (std::thread& sender : senders)

@@ -1,6 +1,8 @@
-// Helpers of the looper tests: waiting with a deadline, and loopers and
+// Helpers of the looper tests: a gate between threads, and loopers and
 // handlers whose behaviour a test sets with a function.
 #pragma once
+
+#include <testsupport/Eventually.h>
 
 #include <Handler.h>
 #include <Looper.h>
@@ -8,33 +10,13 @@
 #include <OS.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 namespace apptest {
 
-constexpr auto kDeadline = std::chrono::seconds(20);
-
-
-// Polls until the condition holds or the deadline passes.
-template<typename Condition>
-bool
-WaitFor(Condition condition)
-{
-	auto end = std::chrono::steady_clock::now() + kDeadline;
-	while (!condition()) {
-		if (std::chrono::steady_clock::now() > end)
-			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	}
-	return true;
-}
-
-
-// A one-shot gate between threads.
+// A one-shot gate between threads; waiting gives up at the suite's deadline.
 class Gate {
 public:
 	void Open()
@@ -46,7 +28,7 @@ public:
 	bool Wait()
 	{
 		std::unique_lock<std::mutex> guard(fLock);
-		return fChanged.wait_for(guard, kDeadline, [this] { return fOpen; });
+		return fChanged.wait_for(guard, testsupport::kPatience, [this] { return fOpen; });
 	}
 	bool IsOpen()
 	{

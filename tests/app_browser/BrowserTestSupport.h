@@ -1,7 +1,8 @@
-// What the browser's tests share: a private boot volume (and extra volumes)
-// per test in temporary folders, and small writers of files, attributes and
-// saved queries on it.
+// What the browser's tests share: small writers of files, attributes and
+// saved queries on the test's boot volume.
 #pragma once
+
+#include <testsupport/TemporaryBoot.h>
 
 #include <Message.h>
 #include <Node.h>
@@ -25,69 +26,6 @@ namespace browser_test {
 namespace fs = std::filesystem;
 
 constexpr const char* kQueryType = "application/x-vnd.Be-query";
-
-// A temporary folder that goes with the object.
-class TempFolder {
-public:
-	explicit TempFolder(const char* base = "/tmp")
-	{
-		std::string pattern = std::string(base) + "/hollisk-browser-XXXXXX";
-		std::vector<char> buffer(pattern.begin(), pattern.end());
-		buffer.push_back('\0');
-		if (mkdtemp(buffer.data()) != nullptr)
-			fPath = buffer.data();
-	}
-	~TempFolder()
-	{
-		if (fPath.empty())
-			return;
-		std::error_code ignored;
-		// Folders made unreadable by a test must not outlive it.
-		fs::permissions(fPath, fs::perms::owner_all, fs::perm_options::add, ignored);
-		fs::remove_all(fPath, ignored);
-	}
-	TempFolder(const TempFolder&) = delete;
-	TempFolder& operator=(const TempFolder&) = delete;
-
-	const std::string& Path() const { return fPath; }
-
-private:
-	std::string fPath;
-};
-
-
-// Points /boot (and the extra volumes) at fresh temporary folders.
-class BootVolume {
-public:
-	explicit BootVolume(std::vector<std::string> extraVolumes = {})
-		:
-		fExtra(std::move(extraVolumes))
-	{
-		setenv("HOLLISK_BOOT", fBoot.Path().c_str(), 1);
-		std::string volumes;
-		for (const std::string& each : fExtra)
-			volumes += (volumes.empty() ? "" : ":") + each;
-		setenv("HOLLISK_VOLUMES", volumes.c_str(), 1);
-		platform::ResetStorageForTesting();
-	}
-	~BootVolume()
-	{
-		unsetenv("HOLLISK_VOLUMES");
-		platform::ResetStorageForTesting();
-	}
-
-	// The host path of a platform path under /boot.
-	std::string Host(const std::string& bootPath) const
-	{
-		return fBoot.Path() + bootPath.substr(std::string("/boot").size());
-	}
-	const std::string& HostRoot() const { return fBoot.Path(); }
-
-private:
-	TempFolder fBoot;
-	std::vector<std::string> fExtra;
-};
-
 
 inline void
 MakeFolders(const std::string& hostPath)
@@ -130,7 +68,7 @@ WithNul(const char* text)
 // A saved query file as the file manager writes it: its type and predicate
 // with their NULs, and the stored volumes when given.
 inline void
-MakeSavedQuery(const BootVolume& boot, const std::string& platformPath,
+MakeSavedQuery(const testsupport::TemporaryBoot& boot, const std::string& platformPath,
 	const char* predicate = "name == \"*\"", const BMessage* volumes = nullptr)
 {
 	MakeFile(boot.Host(platformPath));

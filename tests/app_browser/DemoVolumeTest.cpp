@@ -3,6 +3,8 @@
 #include "BrowserRun.h"
 #include "BrowserTestSupport.h"
 
+#include <testsupport/TemporaryBoot.h>
+
 #include <Entry.h>
 #include <Node.h>
 #include <Query.h>
@@ -74,9 +76,9 @@ StoredFlag(const std::string& path)
 
 TEST(DemoVolume, OpensWithItsGroupsQueriesAndStoredCollapseFlags)
 {
-	BootVolume boot;
-	ASSERT_EQ(MakeDemo(boot.HostRoot()), 0);
-	ASSERT_TRUE(fs::exists(boot.HostRoot() + "/.hollisk-demo"));
+	testsupport::TemporaryBoot boot;
+	ASSERT_EQ(MakeDemo(boot.Host()), 0);
+	ASSERT_TRUE(fs::exists(boot.Host() + "/.hollisk-demo"));
 	const std::string queries = boot.Host(kQueries);
 
 	auto listed = [&](const std::string& relative, const std::set<std::string>& keep) {

@@ -1,5 +1,7 @@
 // IconCountItem's layout and drawing, read back from the pixels of a real
 // window's buffer.
+#include <testsupport/WindowCloser.h>
+
 #include <Bitmap.h>
 #include <Font.h>
 #include <IconCountItem.h>
@@ -73,17 +75,11 @@ class ItemDrawing : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		fWindow = new BWindow(BRect(100, 100, 399, 159), "item", B_TITLED_WINDOW, 0);
+		fWindow.reset(new BWindow(BRect(100, 100, 399, 159), "item", B_TITLED_WINDOW, 0));
 		fOwner = new OwnerView();
 		fWindow->AddChild(fOwner);
 		fWindow->Show();
 		be_plain_font->GetHeight(&fHeight);
-	}
-
-	void TearDown() override
-	{
-		if (fWindow->Lock())
-			fWindow->Quit();
 	}
 
 	float FontHeight() const { return fHeight.ascent + fHeight.descent + fHeight.leading; }
@@ -101,7 +97,7 @@ protected:
 		fOwner->complete = complete;
 		fOwner->Invalidate();
 		fWindow->Unlock();
-		QImage image = platform::WindowBuffer(fWindow);
+		QImage image = platform::WindowBuffer(fWindow.get());
 		EXPECT_FALSE(image.isNull());
 		EXPECT_EQ(image.devicePixelRatio(), 1.0);
 		return image.convertToFormat(QImage::Format_ARGB32);
@@ -115,7 +111,7 @@ protected:
 		return colour;
 	}
 
-	BWindow* fWindow = nullptr;
+	testsupport::WindowPtr fWindow;
 	OwnerView* fOwner = nullptr;
 	font_height fHeight = {};
 };

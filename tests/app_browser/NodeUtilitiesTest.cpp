@@ -2,6 +2,8 @@
 // extended attributes.
 #include "BrowserTestSupport.h"
 
+#include <testsupport/TemporaryBoot.h>
+
 #include <Bitmap.h>
 #include <Node.h>
 #include <NodeUtilities.h>
@@ -102,7 +104,7 @@ protected:
 		MakeFile(fBoot.Host(kFile));
 	}
 
-	BootVolume fBoot;
+	testsupport::TemporaryBoot fBoot;
 	static constexpr const char* kFile = "/boot/home/file";
 };
 

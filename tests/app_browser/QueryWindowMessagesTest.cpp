@@ -10,6 +10,10 @@
 #include "BrowserTestSupport.h"
 #include "RecordedRuns.h"
 
+#include <testsupport/Eventually.h>
+#include <testsupport/EventuallyLocked.h>
+#include <testsupport/TemporaryBoot.h>
+
 #include <Entry.h>
 #include <Node.h>
 #include <NodeMonitor.h>
@@ -22,10 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -37,7 +39,6 @@ namespace {
 
 constexpr const char* kQueries = "/boot/home/config/settings/Morvane/Hollisk/Queries";
 constexpr const char* kNothing = "name == \"hollisk-matches-nothing\"";
-constexpr auto kDeadline = std::chrono::seconds(30);
 
 
 // Hands the message to the window and returns once the window handled it.
@@ -50,25 +51,6 @@ Deliver(QueryWindow* window, BMessage message)
 	// No reply comes: the send returns when the window is done with it.
 	(void)BMessenger(window).SendMessage(&message, &reply);
 	ASSERT_TRUE(window->Lock());
-}
-
-
-// Waits, with a deadline, until condition holds, checking it with the
-// window locked and letting the window run in between.
-template<typename Condition>
-bool
-WaitUntil(QueryWindow* window, Condition condition)
-{
-	const auto end = std::chrono::steady_clock::now() + kDeadline;
-	while (!condition()) {
-		if (std::chrono::steady_clock::now() > end)
-			return false;
-		window->Unlock();
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-		if (!window->Lock())
-			return false;
-	}
-	return true;
 }
 
 
@@ -91,24 +73,18 @@ AtIndex(uint32 what, int32 index)
 }
 
 
-// Waits until no program this process started runs any more, so every
-// launch made before has left its record.
+// Whether no program this process started runs any more: every launch made
+// before has then left its record.
 bool
-WaitUntilNoChildren()
+NoChildrenLeft()
 {
-	const auto end = std::chrono::steady_clock::now() + kDeadline;
-	while (std::chrono::steady_clock::now() < end) {
-		bool any = false;
-		for (const auto& task : fs::directory_iterator("/proc/self/task")) {
-			std::ifstream children(task.path() / "children");
-			std::string pid;
-			any = any || static_cast<bool>(children >> pid);
-		}
-		if (!any)
-			return true;
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+		std::ifstream children(task.path() / "children");
+		std::string pid;
+		if (children >> pid)
+			return false;
 	}
-	return false;
+	return true;
 }
 
 
@@ -157,7 +133,7 @@ protected:
 		}
 	}
 
-	BootVolume fBoot;
+	testsupport::TemporaryBoot fBoot;
 };
 
 
@@ -395,7 +371,7 @@ TEST_F(WindowMessages, InvokingAnItemOpensItInTheFileManagerExceptTheRoot)
 	unsetenv("HOLLISK_OPENER");
 
 	ASSERT_EQ(runs.WaitFor(2).size(), 2u);
-	ASSERT_TRUE(WaitUntilNoChildren());
+	ASSERT_EVENTUALLY(NoChildrenLeft());
 	std::vector<RecordedRun> recorded = runs.Current();
 	ASSERT_EQ(recorded.size(), 2u);
 	std::vector<std::string> opened;
@@ -424,7 +400,8 @@ TEST_F(WindowMessages, FoldersMadeWhileRunningBecomeGroupsAtEveryLevel)
 	BrowserRun run = RunBrowser([&](QueryWindow* window) {
 		BOutlineListView* list = TreeOf(window);
 		auto appears = [&](const char* label) {
-			return WaitUntil(window, [&] { return FindItem(list, label) != nullptr; });
+			return testsupport::WaitUntilLocked(window,
+				[&] { return FindItem(list, label) != nullptr; });
 		};
 		window->Unlock();
 		MakeFolders(HostQ("New"));

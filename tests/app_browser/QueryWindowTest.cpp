@@ -5,6 +5,8 @@
 #include "BrowserRun.h"
 #include "BrowserTestSupport.h"
 
+#include <testsupport/TemporaryBoot.h>
+
 #include <Directory.h>
 #include <Errors.h>
 #include <Node.h>
@@ -93,7 +95,7 @@ protected:
 		return labels;
 	}
 
-	BootVolume fBoot;
+	testsupport::TemporaryBoot fBoot;
 };
 
 

@@ -3,6 +3,9 @@
 // reading of it at construction.
 #include "BrowserTestSupport.h"
 
+#include <testsupport/TemporaryBoot.h>
+#include <testsupport/TemporaryFolder.h>
+
 #include <Directory.h>
 #include <Entry.h>
 #include <Message.h>
@@ -116,8 +119,8 @@ protected:
 		return Devices(volumes);
 	}
 
-	TempFolder fRamDisk;
-	BootVolume fBoot;
+	testsupport::TemporaryFolder fRamDisk;
+	testsupport::TemporaryBoot fBoot;
 	BVolume fDisk;
 	BVolume fRam;
 };

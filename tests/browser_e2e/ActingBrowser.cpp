@@ -3,6 +3,9 @@
 #include "ActingVolume.h"
 #include "MailVolume.h"
 
+#include <testsupport/Eventually.h>
+#include <testsupport/TemporaryFolder.h>
+
 #include <Column.h>
 #include <DisplayServer.h>
 #include <Entry.h>
@@ -174,7 +177,7 @@ Join(const std::vector<std::string>& texts)
 
 std::optional<std::string> ActingBrowserTest::sDisplay;
 std::string ActingBrowserTest::sWhy;
-std::unique_ptr<browser_test::TempFolder> ActingBrowserTest::sRuntime;
+std::unique_ptr<testsupport::TemporaryFolder> ActingBrowserTest::sRuntime;
 
 
 void
@@ -187,7 +190,7 @@ ActingBrowserTest::SetUpTestSuite()
 	}
 	if (!sDisplay)
 		return;
-	sRuntime = std::make_unique<browser_test::TempFolder>();
+	sRuntime = std::make_unique<testsupport::TemporaryFolder>();
 	setenv("XDG_RUNTIME_DIR", sRuntime->Path().c_str(), 1);
 	platform::UseDisplayServer();
 }
@@ -277,12 +280,11 @@ ActingBrowserTest::Launched(QueryWindow* window, size_t count)
 {
 	// With the window locked again after the records appeared, the handler
 	// that launched them is done, and so is every launch it made.
-	(void)WaitUntil(window, [&] { return fRuns->Current().size() >= count; });
+	(void)testsupport::WaitUntilLocked(window,
+		[&] { return fRuns->Current().size() >= count; });
 	{
 		Unlocked meanwhile(window);
-		const auto end = std::chrono::steady_clock::now() + kDeadline;
-		while (RecorderRunning() && std::chrono::steady_clock::now() < end)
-			std::this_thread::sleep_for(std::chrono::milliseconds(5));
+		(void)testsupport::WaitUntil([&] { return !RecorderRunning(); });
 	}
 	std::vector<std::vector<std::string>> launched;
 	for (const RecordedRun& run : fRuns->Current())

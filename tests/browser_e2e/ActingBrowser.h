@@ -12,6 +12,11 @@
 #include "TestXServer.h"
 #include "XWindows.h"
 
+#include <testsupport/Eventually.h>
+#include <testsupport/EventuallyLocked.h>
+#include <testsupport/TemporaryBoot.h>
+#include <testsupport/TemporaryFolder.h>
+
 #include <BrowserRun.h>
 #include <BrowserTestSupport.h>
 #include <RecordedRuns.h>
@@ -27,18 +32,14 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 class BColumn;
 
 namespace browser_e2e {
 
-// Generous: a loaded two-core machine under the sanitizers is slow, and a
-// condition that holds ends each wait at once.
-constexpr auto kDeadline = std::chrono::seconds(60);
 // How long a click may take to show before the user clicks again.
-constexpr auto kClickPatience = std::chrono::seconds(10);
+constexpr testsupport::Patience kClickPatience = std::chrono::seconds(10);
 
 
 // Leaves the window unlocked for a while, and locked again after.
@@ -52,26 +53,6 @@ public:
 private:
 	BWindow* fWindow;
 };
-
-
-// Checks condition with the window locked until it holds or patience runs
-// out, letting the window run in between.
-template<typename Condition>
-bool
-WaitUntil(BWindow* window, Condition condition,
-	std::chrono::steady_clock::duration patience = kDeadline)
-{
-	const auto end = std::chrono::steady_clock::now() + patience;
-	while (!condition()) {
-		if (std::chrono::steady_clock::now() > end)
-			return false;
-		window->Unlock();
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-		if (!window->Lock())
-			return false;
-	}
-	return true;
-}
 
 
 // A click at a point of the screen, with the window locked, until effect
@@ -88,7 +69,7 @@ ClickUntil(BWindow* window, BPoint screen, int button, const char* held, Effect 
 			if (!ClickOnScreen(int(screen.x), int(screen.y), button, held))
 				return false;
 		}
-		if (WaitUntil(window, effect, kClickPatience))
+		if (testsupport::WaitUntilLocked(window, effect, kClickPatience))
 			return true;
 	}
 	return false;
@@ -157,7 +138,7 @@ protected:
 	// the program first, sorted. With the window locked.
 	std::vector<std::vector<std::string>> Launched(QueryWindow* window, size_t count);
 
-	browser_test::BootVolume fBoot;
+	testsupport::TemporaryBoot fBoot;
 	std::unique_ptr<RecordedRuns> fRuns;
 
 private:
@@ -168,7 +149,7 @@ private:
 	XWindowId fWindowId = 0;
 	static std::optional<std::string> sDisplay;
 	static std::string sWhy;
-	static std::unique_ptr<browser_test::TempFolder> sRuntime;
+	static std::unique_ptr<testsupport::TemporaryFolder> sRuntime;
 };
 
 }	// namespace browser_e2e

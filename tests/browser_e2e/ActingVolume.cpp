@@ -3,6 +3,8 @@
 #include "ChildProcess.h"
 #include "MailVolume.h"
 
+#include <testsupport/TemporaryBoot.h>
+
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -28,7 +30,7 @@ NotePath()
 
 
 std::string
-AddActions(const browser_test::BootVolume& boot, const std::string& program)
+AddActions(const testsupport::TemporaryBoot& boot, const std::string& program)
 {
 	for (const char* action : {kUnreadDefault, kReplyAction, kMailDefault, kArchiveAction,
 			kReadAloudAction, kPrintAction, kGenericDefault}) {

@@ -6,6 +6,8 @@
 // messages, so that a selection mixes two types.
 #pragma once
 
+#include <testsupport/TemporaryBoot.h>
+
 #include <BrowserTestSupport.h>
 
 #include <string>
@@ -33,6 +35,6 @@ std::string NotePath();
 
 // Adds the actions, each a link to program, and the note to a mail volume
 // made by MakeMailVolume; "" when done, else what failed.
-std::string AddActions(const browser_test::BootVolume& boot, const std::string& program);
+std::string AddActions(const testsupport::TemporaryBoot& boot, const std::string& program);
 
 }	// namespace browser_e2e

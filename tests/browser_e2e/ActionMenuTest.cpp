@@ -69,7 +69,8 @@ TEST_F(ActingBrowserTest,
 
 	RunBrowser([&](QueryWindow* window) {
 		QueryColumnListView* view = ViewOf(window, kUnreadQuery);
-		ASSERT_TRUE(WaitUntil(window, [&] { return HasRowsOf(view, {m1, m2, note}); }));
+		ASSERT_TRUE(testsupport::WaitUntilLocked(window,
+			[&] { return HasRowsOf(view, {m1, m2, note}); }));
 		ASSERT_TRUE(ShowQuery(window, "Unread mail", view));
 
 		for (const Choice& choice : choices) {
@@ -110,7 +111,7 @@ TEST_F(ActingBrowserTest,
 			}
 			EXPECT_EQ(Launched(window, 1), std::vector<std::vector<std::string>>{
 				choice.launched});
-			EXPECT_TRUE(WaitUntil(window, [&] { return !MenuOpen(view); }))
+			EXPECT_TRUE(testsupport::WaitUntilLocked(window, [&] { return !MenuOpen(view); }))
 				<< "the menu stayed open";
 		}
 	});

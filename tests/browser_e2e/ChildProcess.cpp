@@ -1,5 +1,7 @@
 #include "ChildProcess.h"
 
+#include <testsupport/Eventually.h>
+
 #include <cerrno>
 #include <cstring>
 #include <csignal>
@@ -52,23 +54,25 @@ ChildProcess::Wait(bigtime_t timeout)
 		return fStatus;
 	if (fPid <= 0)
 		return -1;
-	const bigtime_t deadline = system_time() + timeout;
-	for (;;) {
-		int status = 0;
-		pid_t done = waitpid(fPid, &status, WNOHANG);
-		if (done == fPid || (done < 0 && errno != EINTR)) {
-			fEnded = true;
-			fPid = -1;
-			if (done < 0)
-				fStatus = 128;
-			else
-				fStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-			return fStatus;
-		}
-		if (system_time() >= deadline)
-			return -1;
-		snooze(2000);
-	}
+	return testsupport::WaitUntil([this] { return Reaped(WNOHANG); },
+		std::chrono::microseconds(timeout)) ? fStatus : -1;
+}
+
+
+bool
+ChildProcess::Reaped(int options)
+{
+	int status = 0;
+	const pid_t done = waitpid(fPid, &status, options);
+	if (done != fPid && !(done < 0 && errno != EINTR))
+		return false;
+	fEnded = true;
+	fPid = -1;
+	if (done < 0)
+		fStatus = 128;
+	else
+		fStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+	return true;
 }
 
 
@@ -80,7 +84,8 @@ ChildProcess::Stop()
 	kill(fPid, SIGTERM);
 	if (Wait(5000000) < 0) {
 		kill(fPid, SIGKILL);
-		(void)Wait(B_INFINITE_TIMEOUT);
+		while (!Reaped(0)) {
+		}
 	}
 }
 

@@ -39,6 +39,9 @@ public:
 	void Stop();
 
 private:
+	// Whether it ended, and was reaped; options as for waitpid.
+	bool Reaped(int options);
+
 	pid_t fPid = -1;
 	int fError = 0;
 	bool fEnded = false;

@@ -13,6 +13,9 @@
 #include "TestXServer.h"
 #include "XWindows.h"
 
+#include <testsupport/TemporaryBoot.h>
+#include <testsupport/TemporaryFolder.h>
+
 #include <BrowserRun.h>
 #include <BrowserTestSupport.h>
 
@@ -198,7 +201,7 @@ protected:
 		}
 		if (!sDisplay)
 			return;
-		sRuntime = std::make_unique<TempFolder>();
+		sRuntime = std::make_unique<testsupport::TemporaryFolder>();
 		setenv("XDG_RUNTIME_DIR", sRuntime->Path().c_str(), 1);
 		// A stray double click would open the file manager: open nothing.
 		setenv("HOLLISK_OPENER", "true", 1);
@@ -217,13 +220,13 @@ protected:
 
 	static std::optional<std::string> sDisplay;
 	static std::string sWhy;
-	static std::unique_ptr<TempFolder> sRuntime;
-	BootVolume fBoot;
+	static std::unique_ptr<testsupport::TemporaryFolder> sRuntime;
+	testsupport::TemporaryBoot fBoot;
 };
 
 std::optional<std::string> BrowserEndToEnd::sDisplay;
 std::string BrowserEndToEnd::sWhy;
-std::unique_ptr<TempFolder> BrowserEndToEnd::sRuntime;
+std::unique_ptr<testsupport::TemporaryFolder> BrowserEndToEnd::sRuntime;
 
 }	// namespace
 
@@ -250,7 +253,7 @@ TEST_F(BrowserEndToEnd, ShowsCountsAndRowsAndFollowsWhatOtherProgramsDoToTheFile
 		// Each step builds on the one before: the first that fails ends
 		// the case.
 		std::string differences;
-		ASSERT_TRUE(WaitUntil(window, [&] {
+		ASSERT_TRUE(testsupport::WaitUntilLocked(window, [&] {
 			differences = Differences(window, start);
 			for (const char* label : {"Mail", "Unread mail", "From Ada", "All mail", "Nothing"})
 				if (FindItem(tree, label) == nullptr || !FindItem(tree, label)->IsNew())
@@ -282,7 +285,7 @@ TEST_F(BrowserEndToEnd, ShowsCountsAndRowsAndFollowsWhatOtherProgramsDoToTheFile
 				Unlocked meanwhile(window);
 				ASSERT_TRUE(ClickInWindow(id, int(where.x), int(where.y)));
 			}
-			shown = WaitUntil(window, [&] {
+			shown = testsupport::WaitUntilLocked(window, [&] {
 				return window->CurrentViewForTesting() == unreadView;
 			}, kClickPatience);
 		}
@@ -372,7 +375,7 @@ TEST_F(BrowserEndToEnd, ShowsCountsAndRowsAndFollowsWhatOtherProgramsDoToTheFile
 				ASSERT_EQ(RunProgram(command, &output), 0) << CommandLine(command) << ": "
 					<< output;
 			}
-			ASSERT_TRUE(WaitUntil(window, [&] {
+			ASSERT_TRUE(testsupport::WaitUntilLocked(window, [&] {
 				differences = Differences(window, change.expected);
 				return differences.empty();
 			})) << differences;

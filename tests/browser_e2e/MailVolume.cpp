@@ -2,6 +2,8 @@
 
 #include "ChildProcess.h"
 
+#include <testsupport/TemporaryBoot.h>
+
 #include <QueryWindow.h>
 
 #include <fstream>
@@ -63,7 +65,7 @@ Tool(const char* name)
 
 
 std::string
-MakeMailVolume(const browser_test::BootVolume& boot)
+MakeMailVolume(const testsupport::TemporaryBoot& boot)
 {
 	// The tools find the boot volume where this process does, through
 	// HOLLISK_BOOT, which boot has set.

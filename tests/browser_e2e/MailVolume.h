@@ -5,6 +5,8 @@
 // one matching nothing.
 #pragma once
 
+#include <testsupport/TemporaryBoot.h>
+
 #include <BrowserTestSupport.h>
 
 #include <string>
@@ -41,6 +43,6 @@ std::string Tool(const char* name);
 
 // Makes the volume on boot; "" when done, else the command that failed and
 // what it printed.
-std::string MakeMailVolume(const browser_test::BootVolume& boot);
+std::string MakeMailVolume(const testsupport::TemporaryBoot& boot);
 
 }	// namespace browser_e2e

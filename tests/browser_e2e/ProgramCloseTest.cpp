@@ -8,6 +8,10 @@
 #include "TestXServer.h"
 #include "XWindows.h"
 
+#include <testsupport/Eventually.h>
+#include <testsupport/TemporaryBoot.h>
+#include <testsupport/TemporaryFolder.h>
+
 #include <BrowserTestSupport.h>
 
 #include <Node.h>
@@ -80,8 +84,8 @@ protected:
 		setenv("LSAN_OPTIONS", (value + "suppressions=" + path).c_str(), 1);
 	}
 
-	BootVolume fBoot;
-	TempFolder fRuntime;
+	testsupport::TemporaryBoot fBoot;
+	testsupport::TemporaryFolder fRuntime;
 };
 
 }	// namespace
@@ -103,12 +107,10 @@ TEST_F(BrowserEndToEndProgram, ShowsRedCountsAndItsCloseButtonEndsItWithStatusMi
 	const QRect frame = WindowFrame(window);
 	ASSERT_FALSE(frame.isEmpty());
 	bool red = false;
-	const bigtime_t deadline = system_time() + kTimeout;
-	while (!red && system_time() < deadline && browser.Running()) {
+	(void)testsupport::WaitUntil([&] {
 		red = ShowsRed(GrabScreen(), frame);
-		if (!red)
-			snooze(100000);
-	}
+		return red || !browser.Running();
+	});
 	EXPECT_TRUE(red) << "no count ever showed red in the window at " << frame.x() << ","
 		<< frame.y() << " " << frame.width() << "x" << frame.height();
 

@@ -86,7 +86,8 @@ TEST_F(ActingBrowserTest,
 		for (const Opening& opening : openings) {
 			SCOPED_TRACE(opening.what);
 			QueryColumnListView* view = ViewOf(window, opening.query);
-			ASSERT_TRUE(WaitUntil(window, [&] { return HasRowsOf(view, opening.rows); }));
+			ASSERT_TRUE(testsupport::WaitUntilLocked(window,
+				[&] { return HasRowsOf(view, opening.rows); }));
 			ASSERT_TRUE(ShowQuery(window, opening.label, view));
 			ASSERT_TRUE(ClickRow(window, view, opening.first, 1, nullptr, [&] {
 				return SelectedFiles(view) == std::vector<std::string>{opening.first};
@@ -125,7 +126,7 @@ TEST_F(ActingBrowserTest,
 		QueryColumnListView* allMail = ViewOf(window, kAllMailQuery);
 		const std::map<std::string, int32> before{{"root", 11}, {"Mail", 6},
 			{"Unread mail", 4}, {"From Ada", 2}, {"All mail", 5}, {"Nothing", 0}};
-		ASSERT_TRUE(WaitUntil(window, [&] {
+		ASSERT_TRUE(testsupport::WaitUntilLocked(window, [&] {
 			return HasRowsOf(unread, {drafts, m1, m2, note}) && Counts(window) == before;
 		})) << "counts " << Text(Counts(window)) << "; unread mail " << Join(RowFiles(unread));
 
@@ -144,7 +145,7 @@ TEST_F(ActingBrowserTest,
 		}
 		const std::map<std::string, int32> after{{"root", 6}, {"Mail", 3},
 			{"Unread mail", 2}, {"From Ada", 1}, {"All mail", 3}, {"Nothing", 0}};
-		EXPECT_TRUE(WaitUntil(window, [&] {
+		EXPECT_TRUE(testsupport::WaitUntilLocked(window, [&] {
 			return HasRowsOf(unread, {drafts, note}) && HasRowsOf(fromAda, {m3})
 				&& HasRowsOf(allMail, {m3, m4, note}) && Counts(window) == after;
 		})) << "counts " << Text(Counts(window)) << "; unread mail " << Join(RowFiles(unread))

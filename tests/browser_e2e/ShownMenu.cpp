@@ -3,6 +3,8 @@
 #include "ActingBrowser.h"
 #include "XWindows.h"
 
+#include <testsupport/Eventually.h>
+
 #include <Menu.h>
 #include <MenuItem.h>
 #include <Messenger.h>
@@ -14,9 +16,7 @@
 #include <QImage>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 namespace browser_e2e {
 
@@ -140,15 +140,16 @@ ReadMenu(const BPopUpMenu* menu, ShownMenu* shown)
 std::string
 MenuOnScreen(const BPopUpMenu* menu, const ShownMenu& shown)
 {
-	const auto end = std::chrono::steady_clock::now() + kDeadline;
 	std::string why;
-	for (;;) {
+	(void)testsupport::WaitUntil([&] {
 		QImage drawn;
 		BRect frame;
 		{
 			LockedMenuWindow locked(menu);
-			if (locked.Window() == nullptr)
-				return "the menu's window is gone";
+			if (locked.Window() == nullptr) {
+				why = "the menu's window is gone";
+				return true;
+			}
 			drawn = platform::WindowBuffer(locked.Window());
 			frame = locked.Window()->Frame();
 		}
@@ -169,10 +170,9 @@ MenuOnScreen(const BPopUpMenu* menu, const ShownMenu& shown)
 					why += "; nothing drawn in " + label;
 			}
 		}
-		if (why.empty() || std::chrono::steady_clock::now() > end)
-			return why;
-		std::this_thread::sleep_for(std::chrono::milliseconds(100));
-	}
+		return why.empty();
+	});
+	return why;
 }
 
 }	// namespace browser_e2e

@@ -1,7 +1,10 @@
 #include "TestXServer.h"
 
+#include <testsupport/Eventually.h>
+
 #include <OS.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -153,9 +156,8 @@ bool
 WaitUntilAnswering(const std::string& number, bigtime_t deadline)
 {
 	const std::string socketPath = "/tmp/.X11-unix/X" + number;
-	while (!CanConnect(socketPath) && system_time() < deadline)
-		snooze(10000);
-	return CanConnect(socketPath);
+	return testsupport::WaitUntil([&] { return CanConnect(socketPath); },
+		std::chrono::microseconds(deadline - system_time()));
 }
 
 

@@ -3,6 +3,10 @@
 #include "ChildProcess.h"
 #include "TestXServer.h"
 
+#include <testsupport/Eventually.h>
+#include <testsupport/TemporaryFolder.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,19 +42,15 @@ WaitForWindow(pid_t pid, const char* title, bigtime_t timeout)
 {
 	// Polled rather than --sync, which would wait without a deadline.
 	const std::string pattern = std::string("^") + title + "$";
-	const bigtime_t deadline = system_time() + timeout;
-	for (;;) {
+	XWindowId window = 0;
+	(void)testsupport::WaitUntil([&] {
 		std::string output;
 		if (RunProgram({Xdotool(), "search", "--all", "--onlyvisible", "--pid",
-				std::to_string(pid), "--name", pattern}, &output) == 0) {
-			XWindowId window = strtoul(output.c_str(), nullptr, 10);
-			if (window != 0)
-				return window;
-		}
-		if (system_time() >= deadline)
-			return 0;
-		snooze(50000);
-	}
+				std::to_string(pid), "--name", pattern}, &output) == 0)
+			window = strtoul(output.c_str(), nullptr, 10);
+		return window != 0;
+	}, std::chrono::microseconds(timeout));
+	return window;
 }
 
 
@@ -112,15 +112,11 @@ GrabScreen()
 	std::optional<std::string> display = TestDisplay(nullptr);
 	if (!import || !display)
 		return QImage();
-	char folder[] = "/tmp/hollisk-e2e-shot-XXXXXX";
-	if (mkdtemp(folder) == nullptr)
-		return QImage();
-	const std::string shot = std::string(folder) + "/screen.png";
+	const testsupport::TemporaryFolder folder;
+	const std::string shot = folder.Path() + "/screen.png";
 	QImage image;
 	if (RunProgram({*import, "-display", *display, "-window", "root", "png:" + shot}) == 0)
 		image.load(QString::fromStdString(shot));
-	std::error_code ignored;
-	std::filesystem::remove_all(folder, ignored);
 	return image;
 }
 

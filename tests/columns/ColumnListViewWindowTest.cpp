@@ -3,13 +3,15 @@
 // looper that receives the invocation messages.
 #include "ColumnsTestSupport.h"
 
+#include <testsupport/MessageRecorder.h>
+#include <testsupport/WindowCloser.h>
+
 #include <AppDefs.h>
 #include <MenuItem.h>
 #include <PopUpMenu.h>
 #include <Bitmap.h>
 #include <BitmapColumn.h>
 #include <BitmapField.h>
-#include <Looper.h>
 #include <Message.h>
 #include <MessageGeometry.h>
 #include <Messenger.h>
@@ -22,10 +24,7 @@
 
 #include <QImage>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 using namespace columns_test;
@@ -33,48 +32,6 @@ using namespace columns_test;
 namespace {
 
 const uint32 kInvoked = FourCC("invk");
-
-
-// Receives the list's messages on its own thread.
-class Recorder : public BLooper {
-public:
-	Recorder() : BLooper("recorder") {}
-
-	void MessageReceived(BMessage* message) override
-	{
-		std::lock_guard<std::mutex> lock(fMutex);
-		fCodes.push_back(message->what);
-		fChanged.notify_all();
-	}
-
-	// True when count messages of that code arrived within the deadline.
-	bool WaitFor(uint32 code, size_t count)
-	{
-		std::unique_lock<std::mutex> lock(fMutex);
-		return fChanged.wait_for(lock, std::chrono::seconds(10), [&] {
-			return CountLocked(code) >= count;
-		});
-	}
-
-	size_t Count(uint32 code)
-	{
-		std::lock_guard<std::mutex> lock(fMutex);
-		return CountLocked(code);
-	}
-
-private:
-	size_t CountLocked(uint32 code) const
-	{
-		size_t count = 0;
-		for (uint32 each : fCodes)
-			count += each == code ? 1 : 0;
-		return count;
-	}
-
-	std::mutex fMutex;
-	std::condition_variable fChanged;
-	std::vector<uint32> fCodes;
-};
 
 
 // What a column that wants events saw when the button went down.
@@ -147,7 +104,7 @@ class ListWindow : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		fWindow = new BWindow(BRect(40, 40, 439, 339), "columns", B_TITLED_WINDOW, 0);
+		fWindow.reset(new BWindow(BRect(40, 40, 439, 339), "columns", B_TITLED_WINDOW, 0));
 		fList = new KeyedList(fWindow->Bounds());
 		fName = new EventColumn(&fPress);
 		fNumber = new BIntegerColumn("Number", 80, 40, 120, B_ALIGN_RIGHT);
@@ -158,16 +115,6 @@ protected:
 		fWindow->AddChild(fList);
 		fWindow->Unlock();
 		fWindow->Show();
-		fRecorder = new Recorder();
-		fRecorder->Run();
-	}
-
-	void TearDown() override
-	{
-		if (fWindow->Lock())
-			fWindow->Quit();
-		if (fRecorder->Lock())
-			fRecorder->Quit();
 	}
 
 	void AddRows(int count)
@@ -185,7 +132,7 @@ protected:
 		// Returns once the window has handled the message: nobody replies to
 		// input, so B_BAD_REPLY is the expected answer.
 		BMessage reply;
-		status_t status = BMessenger(fWindow).SendMessage(&message, &reply);
+		status_t status = BMessenger(fWindow.get()).SendMessage(&message, &reply);
 		ASSERT_TRUE(status == B_OK || status == B_BAD_REPLY) << status;
 	}
 
@@ -233,16 +180,17 @@ protected:
 	{
 		fWindow->Lock();
 		fList->SetInvocationMessage(new BMessage(kInvoked));
-		fList->SetTarget(fRecorder);
+		fList->SetTarget(fRecorder.Get());
 		fWindow->Unlock();
 	}
 
-	BWindow* fWindow = nullptr;
+	// Declared first, so that it goes after the window.
+	testsupport::ScopedRecorder fRecorder;
+	testsupport::WindowPtr fWindow;
 	KeyedList* fList = nullptr;
 	EventColumn* fName = nullptr;
 	BIntegerColumn* fNumber = nullptr;
 	PressRecord fPress;
-	Recorder* fRecorder = nullptr;
 };
 
 
@@ -293,11 +241,9 @@ TEST_F(ListWindow, DoubleClickInvokesButTwoSingleClicksDoNot)
 	// A double click whose first click hit another row does not invoke.
 	Click(rows, BPoint(30, 50));
 	Click(rows, BPoint(30, 70), B_PRIMARY_MOUSE_BUTTON, 0, 2);
-	// The list posts before the click returns, so a probe answered by the
-	// recorder comes after any invocation.
-	BMessage probe(FourCC("prob"));
-	BMessage reply;
-	BMessenger(fRecorder).SendMessage(&probe, &reply);
+	// The list posts before the click returns, so once the recorder is in
+	// step any invocation has arrived.
+	fRecorder->Sync();
 	EXPECT_EQ(fRecorder->Count(kInvoked), 1u);
 }
 
@@ -388,7 +334,7 @@ TEST_F(ListWindow, FieldOfAnotherKindIsNotDrawn)
 	wrongNumber = cell(1, 150, 229);
 	fWindow->Unlock();
 
-	QImage image = platform::WindowBuffer(fWindow);
+	QImage image = platform::WindowBuffer(fWindow.get());
 	ASSERT_FALSE(image.isNull());
 	EXPECT_TRUE(HasInk(image, rightName));
 	EXPECT_TRUE(HasInk(image, rightNumber));
@@ -497,7 +443,7 @@ TEST_F(ListWindow, BitmapIsPlacedByTheColumnAlignment)
 	BPoint origin = fList->ScrollView()->ConvertToWindow(BPoint(0, 0));
 	fWindow->Unlock();
 
-	QImage image = platform::WindowBuffer(fWindow);
+	QImage image = platform::WindowBuffer(fWindow.get());
 	ASSERT_FALSE(image.isNull());
 	qreal ratio = image.devicePixelRatio();
 	auto isRed = [&](float x, float y) {
@@ -574,7 +520,7 @@ TEST_F(ListWindow, HiddenColumnIsNotDrawnAndTheNextTakesItsPlace)
 	EXPECT_EQ(fList->ColumnAt(BPoint(10, 5)), fNumber);
 	fWindow->Unlock();
 
-	QImage image = platform::WindowBuffer(fWindow);
+	QImage image = platform::WindowBuffer(fWindow.get());
 	ASSERT_FALSE(image.isNull());
 	// The number, right-aligned in 0..79, has ink; the name's old place past it has none.
 	EXPECT_TRUE(HasInk(image, BRect(origin.x + 1, origin.y + 1, origin.x + 78, origin.y + 18)));
@@ -621,9 +567,7 @@ TEST_F(ListWindow, EnterWithoutSelectionInvokesNothing)
 	fList->MakeFocus(true);
 	fWindow->Unlock();
 	Key(B_ENTER);
-	BMessage probe(FourCC("prob"));
-	BMessage reply;
-	BMessenger(fRecorder).SendMessage(&probe, &reply);
+	fRecorder->Sync();
 	EXPECT_EQ(fRecorder->Count(kInvoked), 0u);
 }
 
@@ -634,15 +578,13 @@ TEST_F(ListWindow, SelectionChangeSendsTheSelectionMessage)
 	const uint32 kSelected = FourCC("slct");
 	fWindow->Lock();
 	fList->SetSelectionMessage(new BMessage(kSelected));
-	fList->SetTarget(fRecorder);
+	fList->SetTarget(fRecorder.Get());
 	fWindow->Unlock();
 	Click(fList->ScrollView(), BPoint(30, 30));
 	EXPECT_TRUE(fRecorder->WaitFor(kSelected, 1));
 	// Clicking the row that is already selected alone changes nothing.
 	Click(fList->ScrollView(), BPoint(30, 30));
-	BMessage probe(FourCC("prob"));
-	BMessage reply;
-	BMessenger(fRecorder).SendMessage(&probe, &reply);
+	fRecorder->Sync();
 	EXPECT_EQ(fRecorder->Count(kSelected), 1u);
 }
 

@@ -5,6 +5,8 @@
 #include "../interface/lists/ListsTestSupport.h"
 #include "../interface/lists/SelectionSequences.h"
 
+#include <testsupport/WindowCloser.h>
+
 #include <ColumnListView.h>
 #include <IntegerColumn.h>
 #include <Row.h>
@@ -92,7 +94,7 @@ public:
 	}
 
 private:
-	WindowPtr fWindow;
+	testsupport::WindowPtr fWindow;
 	BColumnListView* fList;
 	BMessenger fMessenger;
 };

@@ -1,5 +1,8 @@
 // The display server in this process, on Qt's offscreen platform: native
 // windows follow the kit's windows, and Qt input turns into kit messages.
+#include <testsupport/Eventually.h>
+#include <testsupport/WindowCloser.h>
+
 #include <AppDefs.h>
 #include <DisplayServer.h>
 #include <InterfaceDefs.h>
@@ -11,6 +14,7 @@
 #include <Window.h>
 #include <WindowPrivate.h>
 
+#include <chrono>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -26,9 +30,13 @@
 
 namespace {
 
+// The test's thread is the display's: it handles the display's events while
+// it waits, up to the suite's deadline.
 bool
-WaitFor(const std::function<bool()>& condition, bigtime_t timeout = 5000000)
+WaitFor(const std::function<bool()>& condition)
 {
+	const bigtime_t timeout
+		= std::chrono::duration_cast<std::chrono::microseconds>(testsupport::kPatience).count();
 	return platform::ProcessDisplayEventsUntil(
 		[](void* data) { return (*static_cast<const std::function<bool()>*>(data))(); },
 		const_cast<std::function<bool()>*>(&condition), timeout);
@@ -107,19 +115,19 @@ protected:
 
 	void SetUp() override
 	{
-		fWindow = new BWindow(BRect(30, 40, 229, 139), "Display test", B_TITLED_WINDOW, 0);
+		fWindow.reset(new BWindow(BRect(30, 40, 229, 139), "Display test", B_TITLED_WINDOW,
+			0));
 		fView = new InputView(fWindow->Bounds());
 		fWindow->AddChild(fView);
 		fWindow->Show();
-		fId = platform::WindowId(fWindow);
+		fId = platform::WindowId(fWindow.get());
 		ASSERT_TRUE(WaitFor([this] { return NativeFor(fId) != nullptr; }));
 		fNative = NativeFor(fId);
 	}
 
 	void TearDown() override
 	{
-		if (fWindow != nullptr && fWindow->Lock())
-			fWindow->Quit();
+		fWindow.reset();
 		// The native window goes with it.
 		EXPECT_TRUE(WaitFor([this] { return NativeFor(fId) == nullptr; }));
 	}
@@ -145,7 +153,7 @@ protected:
 		QCoreApplication::sendEvent(fNative, &release);
 	}
 
-	BWindow* fWindow = nullptr;
+	testsupport::WindowPtr fWindow;
 	int64 fId = 0;
 	InputView* fView = nullptr;
 	platform::NativeWindow* fNative = nullptr;
@@ -232,16 +240,12 @@ public:
 	void MouseDown(BPoint) override
 	{
 		polling = true;
-		bigtime_t deadline = system_time() + 5000000;
 		BPoint where;
 		uint32 buttons = 1;
-		while (system_time() < deadline) {
+		released = testsupport::WaitUntil([&] {
 			GetMouse(&where, &buttons);
-			if (buttons == 0)
-				break;
-			snooze(1000);
-		}
-		released = buttons == 0;
+			return buttons == 0;
+		});
 		releasedAt = where;
 		done = true;
 	}
@@ -276,9 +280,10 @@ TEST_F(DisplayServer, GetMouseInsideMouseDownSeesTheButtonGoUp)
 
 TEST_F(DisplayServer, CloseButtonAsksTheWindowToQuitAndTheNativeWindowGoes)
 {
-	BMessenger messenger(fWindow);
+	BMessenger messenger(fWindow.get());
 	fNative->close();
 	EXPECT_TRUE(WaitFor([&] { return !messenger.IsValid(); }));
 	EXPECT_TRUE(WaitFor([this] { return NativeFor(fId) == nullptr; }));
-	fWindow = nullptr;
+	// It went by itself.
+	(void)fWindow.release();
 }

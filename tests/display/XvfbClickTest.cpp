@@ -3,9 +3,13 @@
 // shows the view's reaction.
 #include "XvfbServer.h"
 
+#include <testsupport/Eventually.h>
+#include <testsupport/TemporaryFolder.h>
+
 #include <ChildProcess.h>
 #include <OS.h>
 
+#include <chrono>
 #include <QColor>
 #include <QImage>
 
@@ -72,9 +76,8 @@ TEST(XvfbEndToEnd, ClickThroughTheXServerTurnsTheViewRedOnScreen)
 	ChildProcess demo(OnDisplay(display, {HOLLISK_CLICK_DEMO}));
 	ASSERT_TRUE(demo.Started());
 
-	char folderTemplate[] = "/tmp/hollisk-xvfb-XXXXXX";
-	ASSERT_NE(mkdtemp(folderTemplate), nullptr);
-	std::string shot = std::string(folderTemplate) + "/shot.png";
+	const testsupport::TemporaryFolder shots;
+	const std::string shot = shots.Path() + "/shot.png";
 	// The pixel in the middle of the window's view, in screen coordinates.
 	const int x = 40 + 100;
 	const int y = 40 + 75;
@@ -86,15 +89,13 @@ TEST(XvfbEndToEnd, ClickThroughTheXServerTurnsTheViewRedOnScreen)
 			return QColor();
 		return image.pixelColor(x, y);
 	};
-	auto waitForPixel = [&](QColor wanted, bigtime_t timeout = 15000000) {
-		bigtime_t until = system_time() + timeout;
+	auto waitForPixel = [&](QColor wanted,
+			testsupport::Patience patience = testsupport::kPatience) {
 		QColor seen;
-		while (system_time() < until) {
+		(void)testsupport::WaitUntil([&] {
 			seen = screenPixel();
-			if (seen == wanted)
-				return seen;
-			snooze(100000);
-		}
+			return seen == wanted;
+		}, patience);
 		return seen;
 	};
 
@@ -111,11 +112,9 @@ TEST(XvfbEndToEnd, ClickThroughTheXServerTurnsTheViewRedOnScreen)
 	for (int attempt = 0; attempt < 3 && seen != QColor(255, 0, 0); attempt++) {
 		ASSERT_TRUE(Capture(OnDisplay(display, {*xdotool, "mousemove", "--window", windowId,
 			"100", "75", "click", "1"})).has_value());
-		seen = waitForPixel(QColor(255, 0, 0), 5000000);
+		seen = waitForPixel(QColor(255, 0, 0), std::chrono::seconds(5));
 	}
 	EXPECT_EQ(seen, QColor(255, 0, 0)) << "the clicks did not reach the view";
 
 	demo.Stop();
-	std::error_code ignored;
-	fs::remove_all(folderTemplate, ignored);
 }

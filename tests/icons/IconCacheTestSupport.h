@@ -5,6 +5,8 @@
 
 #include "BrowserTestSupport.h"
 
+#include <testsupport/TemporaryBoot.h>
+
 #include <Bitmap.h>
 #include <Entry.h>
 #include <SVGCache.h>
@@ -105,7 +107,7 @@ protected:
 		return path;
 	}
 
-	browser_test::BootVolume fBoot;
+	testsupport::TemporaryBoot fBoot;
 };
 
 }	// namespace icons_test

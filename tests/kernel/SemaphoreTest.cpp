@@ -1,3 +1,5 @@
+#include <testsupport/Eventually.h>
+
 #include <OS.h>
 
 #include <gtest/gtest.h>
@@ -70,9 +72,7 @@ TEST(Semaphores, DeletingWakesEveryWaiterWithAnError)
 		snooze(1000);
 	// Give the waiters time to block: deletion must wake them even then.
 	int32 count = 0;
-	bigtime_t deadline = system_time() + 5000000;
-	while (get_sem_count(sem, &count) == B_OK && count > -4 && system_time() < deadline)
-		snooze(1000);
+	(void)testsupport::WaitUntil([&] { return get_sem_count(sem, &count) != B_OK || count <= -4; });
 	EXPECT_EQ(count, -4);
 	EXPECT_EQ(delete_sem(sem), B_OK);
 	for (thread_id thread : threads)
@@ -119,12 +119,10 @@ TEST(Semaphores, WaitersAreServedInArrivalOrder)
 	for (int i = 0; i < 5; i++) {
 		release_sem(sem);
 		std::vector<int>::size_type expected = size_t(i) + 1;
-		bigtime_t deadline = system_time() + 5000000;
-		while (system_time() < deadline) {
+		(void)testsupport::WaitUntil([&] {
 			std::lock_guard<std::mutex> guard(shared.lock);
-			if (shared.order.size() == expected)
-				break;
-		}
+			return shared.order.size() == expected;
+		});
 	}
 	for (thread_id thread : threads)
 		wait_for_thread(thread, nullptr);

@@ -1,3 +1,5 @@
+#include <testsupport/Eventually.h>
+
 #include <OS.h>
 #include <ThreadPrivate.h>
 
@@ -27,19 +29,6 @@ SetFlag(void* data)
 	return 0;
 }
 
-
-bool
-WaitFor(const std::atomic<bool>& flag, bigtime_t timeout = 5000000)
-{
-	bigtime_t deadline = system_time() + timeout;
-	while (!flag.load()) {
-		if (system_time() > deadline)
-			return false;
-		snooze(1000);
-	}
-	return true;
-}
-
 }	// namespace
 
 
@@ -56,7 +45,7 @@ TEST(Threads, SpawnedThreadStaysSuspendedUntilResumed)
 	EXPECT_EQ(info.state, B_THREAD_SUSPENDED);
 
 	EXPECT_EQ(resume_thread(thread), B_OK);
-	EXPECT_TRUE(WaitFor(ran));
+	EXPECT_EVENTUALLY(ran.load());
 	status_t exitValue = -1;
 	EXPECT_EQ(wait_for_thread(thread, &exitValue), B_OK);
 	EXPECT_EQ(exitValue, 0);
@@ -178,7 +167,7 @@ TEST(Threads, ThreadsNobodyWaitsForAreCollectedBeforeTheProcessExits)
 	std::atomic<bool> ran(false);
 	thread_id thread = spawn_thread(SetFlag, "unwaited", B_NORMAL_PRIORITY, &ran);
 	ASSERT_EQ(resume_thread(thread), B_OK);
-	EXPECT_TRUE(WaitFor(ran));
+	EXPECT_EVENTUALLY(ran.load());
 }
 
 

@@ -7,6 +7,9 @@
 
 #include "index/IndexService.h"
 
+#include <testsupport/Eventually.h>
+#include <testsupport/MessageRecorder.h>
+
 #include <OS.h>
 #include <Query.h>
 #include <Volume.h>
@@ -204,10 +207,10 @@ TEST_F(LiveResults, SizeAndAttributeChangesRebuildTheRow)
 	ASSERT_NE(file, nullptr);
 	fputs(std::string(500, 'x').c_str(), file);
 	fclose(file);
-	EXPECT_TRUE(WaitFor([&] { return cell(nullptr) == "size 500"; })) << cell(nullptr);
+	EXPECT_EVENTUALLY(cell(nullptr) == "size 500") << cell(nullptr);
 
 	WriteBytes(Data("changing"), "Test:note", WithNul("second"));
-	EXPECT_TRUE(WaitFor([&] { return cell("Test:note") == "text second"; }))
+	EXPECT_EVENTUALLY(cell("Test:note") == "text second")
 		<< cell("Test:note");
 	EXPECT_EQ(State(), "rows changing | records changing");
 }
@@ -220,8 +223,7 @@ TEST_F(LiveResults, HundredsCreatedAtOnceArriveInOneOrTwoPasses)
 {
 	constexpr int kFiles = 300;
 	MakeMatch("anchor");
-	TempFolder outside("/tmp");
-	const std::string batch = outside.Path() + "/batch";
+	const std::string batch = fBoot.Root() + "/batch";
 	MakeFolders(batch);
 	for (int i = 0; i < kFiles; i++) {
 		const std::string path = batch + "/f" + std::to_string(i);
@@ -238,7 +240,7 @@ TEST_F(LiveResults, HundredsCreatedAtOnceArriveInOneOrTwoPasses)
 	std::error_code error;
 	std::filesystem::rename(batch, fBoot.Host(Data("batch")), error);
 	ASSERT_FALSE(error) << error.message();
-	const bool listed = WaitFor([&] {
+	const bool listed = testsupport::WaitUntil([&] {
 		return Locked([&] {
 			return fView->CountRows() == kFiles + 1
 				&& fView->Results().Size() == size_t(kFiles + 1);
@@ -301,11 +303,10 @@ protected:
 	// view's queries were sent theirs in the same batch.
 	void WaitForUpdates(size_t count)
 	{
-		ASSERT_TRUE(WaitFor([&] { return fObserved->Count() >= count; }))
-			<< fObserved->Count() << " updates";
+		ASSERT_TRUE(fObserved->WaitForCount(count));
 	}
 
-	storagetest::RecorderHandle fObserved;
+	testsupport::ScopedRecorder fObserved;
 	BQuery fObserver;
 };
 
@@ -346,7 +347,7 @@ TEST_F(LiveResultsInitialFetch, EntryRenamedBeforeItIsWatchedShowsItsNewName)
 			&& query.Fetch() == B_OK && query.GetNextRef(&ref) == B_OK
 			&& strcmp(ref.name, "after") == 0;
 	};
-	ASSERT_TRUE(WaitFor(indexKnows));
+	ASSERT_EVENTUALLY(indexKnows());
 	fWindow->Unlock();
 
 	EXPECT_TRUE(Reaches("rows after | records after"));
@@ -452,10 +453,10 @@ TEST_F(LiveResults, ClosingTheWindowEndsEveryAdderAndEveryWatch)
 	AwaitIndex(kMatches);
 	Open(queries);
 	for (int i = 0; i < kViews; i++) {
-		EXPECT_TRUE(WaitFor([&] {
+		EXPECT_TRUE(testsupport::Eventually([&] {
 			std::vector<int32> counts = Counts(i);
 			return !counts.empty() && counts.back() == kMatches;
-		})) << "view " << i;
+		}, "a report of every match")) << "view " << i;
 	}
 	ASSERT_TRUE(service.HasNodeWatches());
 
@@ -466,10 +467,10 @@ TEST_F(LiveResults, ClosingTheWindowEndsEveryAdderAndEveryWatch)
 	ASSERT_NO_FATAL_FAILURE(Close());
 	EXPECT_FALSE(service.HasNodeWatches());
 	for (thread_id adder : adders) {
-		EXPECT_TRUE(WaitFor([&] {
+		EXPECT_TRUE(testsupport::Eventually([&] {
 			thread_info info;
 			return get_thread_info(adder, &info) != B_OK;
-		})) << "adder " << adder;
+		}, "the adder's end")) << "adder " << adder;
 	}
 }
 

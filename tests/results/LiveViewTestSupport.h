@@ -6,7 +6,11 @@
 
 #include "ResultsTestSupport.h"
 
-#include "../storage/query/LiveTestSupport.h"
+#include <testsupport/Eventually.h>
+#include <testsupport/MessageRecorder.h>
+#include <testsupport/TemporaryBoot.h>
+#include <testsupport/TemporaryFolder.h>
+#include <testsupport/WindowCloser.h>
 
 #include <AppDefs.h>
 #include <Node.h>
@@ -24,8 +28,6 @@
 #include <vector>
 
 namespace results_test {
-
-using storagetest::WaitFor;
 
 // Icon data every file of these tests carries. The test renders it once
 // before any view is opened, so that the views' rows take it from the icon
@@ -123,8 +125,7 @@ protected:
 				return int32(-1);
 			return query.CountEntries();
 		};
-		ASSERT_TRUE(WaitFor([&] { return count() == int32(matches); }))
-			<< count() << " matches, not " << matches;
+		ASSERT_EVENTUALLY(count() == int32(matches)) << count() << " matches, not " << matches;
 	}
 
 	void Rename(const std::string& from, const std::string& to)
@@ -167,7 +168,7 @@ protected:
 		ResetWindow();
 		fViews.clear();
 		fView = nullptr;
-		ASSERT_TRUE(WaitFor([&] { return !window.IsValid(); }));
+		ASSERT_EVENTUALLY(!window.IsValid());
 	}
 
 	template<typename Function>
@@ -228,7 +229,7 @@ protected:
 	::testing::AssertionResult Reaches(const std::string& expected,
 		QueryColumnListView* view = nullptr)
 	{
-		if (WaitFor([&] { return State(view) == expected; }))
+		if (testsupport::WaitUntil([&] { return State(view) == expected; }))
 			return ::testing::AssertionSuccess();
 		return ::testing::AssertionFailure() << "expected \"" << expected << "\", have \""
 			<< State(view) << "\"";
@@ -249,7 +250,7 @@ protected:
 
 	::testing::AssertionResult ReportsReach(size_t count, int32 view = -1)
 	{
-		if (WaitFor([&] { return Counts(view).size() >= count; }))
+		if (testsupport::WaitUntil([&] { return Counts(view).size() >= count; }))
 			return ::testing::AssertionSuccess();
 		return ::testing::AssertionFailure() << Counts(view).size() << " reports, not "
 			<< count;
@@ -259,14 +260,12 @@ protected:
 	// sent to them before: nothing the window did is still on its way.
 	void Settle()
 	{
-		for (BLooper* looper : {static_cast<BLooper*>(fWindow.get()),
-				static_cast<BLooper*>(fRecorder.Get())}) {
-			BMessage ping(FourCC("ping"));
-			BMessage reply;
-			// Nobody answers a ping: B_BAD_REPLY once it was handled.
-			const status_t status = BMessenger(looper).SendMessage(&ping, &reply);
-			ASSERT_TRUE(status == B_OK || status == B_BAD_REPLY) << status;
-		}
+		BMessage ping(FourCC("ping"));
+		BMessage reply;
+		// Nobody answers a ping: B_BAD_REPLY once it was handled.
+		const status_t status = BMessenger(fWindow.get()).SendMessage(&ping, &reply);
+		ASSERT_TRUE(status == B_OK || status == B_BAD_REPLY) << status;
+		fRecorder->Sync();
 	}
 
 	// A live query's update about an entry, as the view's queries send it.
@@ -290,10 +289,10 @@ protected:
 		ASSERT_EQ(BMessenger(view != nullptr ? view : fView).SendMessage(&message), B_OK);
 	}
 
-	TempFolder fExtra;
-	BootVolume fBoot;
-	storagetest::RecorderHandle fRecorder;
-	WindowPtr fWindow;
+	testsupport::TemporaryFolder fExtra;
+	testsupport::TemporaryBoot fBoot;
+	testsupport::ScopedRecorder fRecorder;
+	testsupport::WindowPtr fWindow;
 	std::vector<QueryColumnListView*> fViews;
 	QueryColumnListView* fView = nullptr;
 	bool fDraws = false;

@@ -5,6 +5,9 @@
 
 #include "../app_browser/BrowserTestSupport.h"
 
+#include <testsupport/TemporaryBoot.h>
+#include <testsupport/WindowCloser.h>
+
 #include <Bitmap.h>
 #include <BitmapField.h>
 #include <DateField.h>
@@ -90,7 +93,7 @@ SetResultAttrInfo(const BMessage& info)
 
 // A saved query for the result type, as the file manager writes it.
 inline void
-MakeResultQuery(const BootVolume& boot, const std::string& path = kQueryPath,
+MakeResultQuery(const testsupport::TemporaryBoot& boot, const std::string& path = kQueryPath,
 	const char* predicate = kTagPredicate, const BMessage* volumes = nullptr)
 {
 	MakeSavedQuery(boot, path, predicate, volumes);
@@ -119,20 +122,11 @@ MakeView(const std::string& path = kQueryPath, BMessenger target = BMessenger(),
 }
 
 
-// Quits (and so deletes, with its views) the window when the test ends.
-struct WindowQuitter {
-	void operator()(BWindow* window) const
-	{
-		if (window->Lock())
-			window->Quit();
-	}
-};
-using WindowPtr = std::unique_ptr<BWindow, WindowQuitter>;
-
-inline WindowPtr
+inline testsupport::WindowPtr
 MakeWindow()
 {
-	return WindowPtr(new BWindow(BRect(50, 50, 649, 349), "results", B_TITLED_WINDOW, 0));
+	return testsupport::WindowPtr(new BWindow(BRect(50, 50, 649, 349), "results",
+		B_TITLED_WINDOW, 0));
 }
 
 
@@ -163,8 +157,8 @@ protected:
 		return view;
 	}
 
-	BootVolume fBoot;
-	WindowPtr fWindow;
+	testsupport::TemporaryBoot fBoot;
+	testsupport::WindowPtr fWindow;
 };
 
 

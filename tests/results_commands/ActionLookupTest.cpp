@@ -4,6 +4,8 @@
 // MIME type never choosing a folder.
 #include "CommandsTestSupport.h"
 
+#include <testsupport/TemporaryBoot.h>
+
 #include <Path.h>
 
 #include <gtest/gtest.h>
@@ -60,7 +62,7 @@ protected:
 
 	static constexpr const char* kFile = "/boot/home/data/photo";
 
-	BootVolume fBoot;
+	testsupport::TemporaryBoot fBoot;
 	std::unique_ptr<QueryColumnListView> fView;
 };
 

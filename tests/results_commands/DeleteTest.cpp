@@ -4,6 +4,8 @@
 // its row and is reported with the reason.
 #include "CommandsTestSupport.h"
 
+#include <testsupport/Eventually.h>
+
 #include <Errors.h>
 
 #include <gtest/gtest.h>
@@ -40,7 +42,7 @@ TEST_F(ResultDelete, SelectedFilesAndTheirRowsGoAtOnceAndTheCountFollows)
 	for (const char* leaf : {"a", "d"})
 		EXPECT_TRUE(fs::exists(fBoot.Host(Data(leaf)))) << leaf;
 	EXPECT_TRUE(Reaches("rows a d | records a d"));
-	EXPECT_TRUE(WaitFor([&] { return !Counts().empty() && Counts().back() == 2; }))
+	EXPECT_EVENTUALLY(!Counts().empty() && Counts().back() == 2)
 		<< (Counts().empty() ? -1 : Counts().back());
 	EXPECT_EQ(output.Take().find("Error deleting"), std::string::npos);
 	EXPECT_EQ(Selection(), "selected | focus none");

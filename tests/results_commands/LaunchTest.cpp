@@ -5,6 +5,8 @@
 // whose type is the row's.
 #include "CommandsTestSupport.h"
 
+#include <testsupport/Eventually.h>
+
 #include <Entry.h>
 #include <Message.h>
 
@@ -39,7 +41,7 @@ protected:
 	{
 		(void)runs.WaitFor(atLeast);
 		Settle();
-		EXPECT_TRUE(WaitFor(NoChildrenLeft));
+		EXPECT_EVENTUALLY(NoChildrenLeft());
 		std::vector<std::vector<std::string>> arguments;
 		for (const RecordedRun& run : runs.Current())
 			arguments.push_back(run.arguments);

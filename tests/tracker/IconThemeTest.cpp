@@ -5,6 +5,8 @@
 #include "IconThemePrivate.h"
 #include "RecordedRuns.h"
 
+#include <testsupport/TemporaryFolder.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,22 +93,22 @@ protected:
 	void SetUp() override
 	{
 		for (const char* folder : {"16x16", "32x32", "48x48", "16x16@2"}) {
-			fs::path places = fIcons.Path() / "Adwaita" / folder / "places";
+			fs::path places = fs::path(fIcons.Path()) / "Adwaita" / folder / "places";
 			fs::create_directories(places);
 			std::ofstream(places / "folder.png") << "png";
 		}
-		fs::create_directories(fIcons.Path() / "Adwaita/scalable/places");
-		std::ofstream(fIcons.Path() / "Adwaita/scalable/places/folder.svg") << "svg";
+		fs::create_directories(fs::path(fIcons.Path()) / "Adwaita/scalable/places");
+		std::ofstream(fs::path(fIcons.Path()) / "Adwaita/scalable/places/folder.svg") << "svg";
 	}
 
-	TemporaryFolder fIcons;
+	testsupport::TemporaryFolder fIcons;
 };
 
 TEST_P(ThemeSizes, NearestLargerSizeWinsThenSmaller)
 {
-	IconTheme theme({fIcons.Path().string()});
+	IconTheme theme({fIcons.Path()});
 	EXPECT_EQ(theme.Find({"folder"}, GetParam().size),
-		(fIcons.Path() / "Adwaita" / GetParam().folder / "places/folder.png").string());
+		(fs::path(fIcons.Path()) / "Adwaita" / GetParam().folder / "places/folder.png").string());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ThemeSizes, testing::Values(
@@ -119,14 +121,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, ThemeSizes, testing::Values(
 
 TEST(IconTheme, FullColourBeatsSymbolicAndNamesKeepTheirOrder)
 {
-	TemporaryFolder icons;
-	fs::path scalable = icons.Path() / "Adwaita/scalable/mimetypes";
-	fs::path hicolor = icons.Path() / "hicolor/16x16/mimetypes";
+	testsupport::TemporaryFolder icons;
+	fs::path scalable = fs::path(icons.Path()) / "Adwaita/scalable/mimetypes";
+	fs::path hicolor = fs::path(icons.Path()) / "hicolor/16x16/mimetypes";
 	fs::create_directories(scalable);
 	fs::create_directories(hicolor);
 	std::ofstream(scalable / "text-plain-symbolic.svg") << "svg";
 	std::ofstream(hicolor / "text-x-generic.png") << "png";
-	IconTheme theme({icons.Path().string()});
+	IconTheme theme({icons.Path()});
 
 	// The first name only has a symbolic icon: the second name's full-colour
 	// one wins, even from the later theme.
@@ -139,10 +141,10 @@ TEST(IconTheme, FullColourBeatsSymbolicAndNamesKeepTheirOrder)
 
 TEST(IconTheme, NamesCannotLeaveTheTheme)
 {
-	TemporaryFolder icons;
-	fs::create_directories(icons.Path() / "Adwaita/16x16/places");
-	std::ofstream(icons.Path() / "secret.png") << "png";
-	IconTheme theme({icons.Path().string()});
+	testsupport::TemporaryFolder icons;
+	fs::create_directories(fs::path(icons.Path()) / "Adwaita/16x16/places");
+	std::ofstream(fs::path(icons.Path()) / "secret.png") << "png";
+	IconTheme theme({icons.Path()});
 	for (const char* name : {"../../secret", "/etc/passwd", "..", ".hidden", ""})
 		EXPECT_EQ(theme.Find({name}, 16), "") << name;
 }
@@ -176,17 +178,17 @@ TEST(IconRenderer, DataThatIsNotSvgIsRefused)
 
 TEST(IconTheme, NamedIconsComeFromAnyContextThenThePixmapsFolders)
 {
-	TemporaryFolder data;
-	fs::path icons = data.Path() / "icons";
+	testsupport::TemporaryFolder data;
+	fs::path icons = fs::path(data.Path()) / "icons";
 	fs::path apps = icons / "hicolor/16x16/apps";
 	fs::path devices = icons / "hicolor/scalable/devices";
-	fs::path pixmaps = data.Path() / "pixmaps";
+	fs::path pixmaps = fs::path(data.Path()) / "pixmaps";
 	for (const fs::path& folder : {apps, devices, pixmaps})
 		fs::create_directories(folder);
 	std::ofstream(apps / "org.example.Viewer.png") << "png";
 	std::ofstream(devices / "printer.svg") << "svg";
 	std::ofstream(pixmaps / "oldtool.xpm") << "xpm";
-	std::ofstream(data.Path() / "secret.png") << "png";
+	std::ofstream(fs::path(data.Path()) / "secret.png") << "png";
 	IconTheme theme({icons.string()});
 
 	struct Case {

@@ -1,60 +1,26 @@
 #include "RecordedRuns.h"
 
+#include <testsupport/Eventually.h>
+
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
-#include <thread>
 
 #include <signal.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
-namespace {
-
-constexpr auto kDeadline = std::chrono::seconds(10);
-constexpr auto kPoll = std::chrono::milliseconds(5);
-
-
-fs::path
-MakeTemporaryFolder()
-{
-	std::string pattern = (fs::temp_directory_path() / "hollisk-tracker-XXXXXX").string();
-	char* made = mkdtemp(pattern.data());
-	return made != nullptr ? fs::path(made) : fs::path();
-}
-
-}	// namespace
-
-
-TemporaryFolder::TemporaryFolder()
-	:
-	fPath(MakeTemporaryFolder())
-{
-}
-
-
-TemporaryFolder::~TemporaryFolder()
-{
-	std::error_code ignored;
-	fs::remove_all(fPath, ignored);
-}
-
-
 RecordedRuns::RecordedRuns()
-	:
-	fFolder(MakeTemporaryFolder())
 {
-	setenv("HOLLISK_RECORD_DIR", fFolder.c_str(), 1);
+	setenv("HOLLISK_RECORD_DIR", fFolder.Path().c_str(), 1);
 }
 
 
 RecordedRuns::~RecordedRuns()
 {
 	unsetenv("HOLLISK_RECORD_DIR");
-	std::error_code ignored;
-	fs::remove_all(fFolder, ignored);
 }
 
 
@@ -63,7 +29,7 @@ RecordedRuns::Current() const
 {
 	std::vector<RecordedRun> runs;
 	std::error_code error;
-	for (const auto& entry : fs::directory_iterator(fFolder, error)) {
+	for (const auto& entry : fs::directory_iterator(fFolder.Path(), error)) {
 		if (entry.path().extension() != ".args")
 			continue;
 		std::ifstream in(entry.path());
@@ -91,12 +57,11 @@ RecordedRuns::Current() const
 std::vector<RecordedRun>
 RecordedRuns::WaitFor(size_t count) const
 {
-	auto deadline = std::chrono::steady_clock::now() + kDeadline;
-	std::vector<RecordedRun> runs = Current();
-	while (runs.size() < count && std::chrono::steady_clock::now() < deadline) {
-		std::this_thread::sleep_for(kPoll);
+	std::vector<RecordedRun> runs;
+	(void)testsupport::WaitUntil([&] {
 		runs = Current();
-	}
+		return runs.size() >= count;
+	});
 	return runs;
 }
 
@@ -111,12 +76,6 @@ RecordedRuns::Program()
 bool
 WaitUntilGone(pid_t pid)
 {
-	auto deadline = std::chrono::steady_clock::now() + kDeadline;
-	while (std::chrono::steady_clock::now() < deadline) {
-		// A zombie still answers kill(0); only a reaped child is gone.
-		if (kill(pid, 0) != 0 && errno == ESRCH)
-			return true;
-		std::this_thread::sleep_for(kPoll);
-	}
-	return false;
+	// A zombie still answers kill(0); only a reaped child is gone.
+	return testsupport::WaitUntil([pid] { return kill(pid, 0) != 0 && errno == ESRCH; });
 }

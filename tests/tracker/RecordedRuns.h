@@ -2,6 +2,8 @@
 // (RecordArgs) leaves what each of its runs was started with.
 #pragma once
 
+#include <testsupport/TemporaryFolder.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,10 +25,10 @@ public:
 	RecordedRuns(const RecordedRuns&) = delete;
 	RecordedRuns& operator=(const RecordedRuns&) = delete;
 
-	const std::filesystem::path& Folder() const { return fFolder; }
+	std::filesystem::path Folder() const { return fFolder.Path(); }
 
-	// Waits (with a deadline of several seconds) until at least count runs
-	// were recorded; returns all of them, ordered by their arguments.
+	// Waits (through the suite's deadline) until at least count runs were
+	// recorded; returns all of them, ordered by their arguments.
 	std::vector<RecordedRun> WaitFor(size_t count) const;
 	// The runs recorded so far.
 	std::vector<RecordedRun> Current() const;
@@ -35,22 +37,8 @@ public:
 	static std::string Program();
 
 private:
-	std::filesystem::path fFolder;
+	testsupport::TemporaryFolder fFolder;
 };
 
-// A fresh temporary folder, removed with its content at destruction.
-class TemporaryFolder {
-public:
-	TemporaryFolder();
-	~TemporaryFolder();
-	TemporaryFolder(const TemporaryFolder&) = delete;
-	TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-	const std::filesystem::path& Path() const { return fPath; }
-
-private:
-	std::filesystem::path fPath;
-};
-
-// Waits until pid is gone (reaped, not a zombie), up to a deadline.
+// Waits until pid is gone (reaped, not a zombie), up to the suite's deadline.
 bool WaitUntilGone(pid_t pid);

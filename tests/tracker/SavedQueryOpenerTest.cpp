@@ -6,6 +6,10 @@
 #include "RecordedRuns.h"
 #include "SavedQueryOpenerPrivate.h"
 
+#include <testsupport/Eventually.h>
+#include <testsupport/TemporaryBoot.h>
+#include <testsupport/TemporaryFolder.h>
+
 #include <AppDefs.h>
 #include <Entry.h>
 #include <Errors.h>
@@ -17,13 +21,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <set>
-#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,21 +47,6 @@ WithNul(const char* text)
 }
 
 
-// Waits, with a deadline, until the volume's index shows what the test
-// just changed on disk, which it learns from the host's events.
-bool
-WaitForMatches(const char* predicate, const std::vector<std::string>& expected)
-{
-	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-	while (platform::CurrentMatches(predicate) != expected) {
-		if (std::chrono::steady_clock::now() > deadline)
-			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-	}
-	return true;
-}
-
-
 class SavedQueryOpenerTest : public testing::Test {
 protected:
 	void SetUp() override
@@ -68,9 +55,7 @@ protected:
 		fOldRuntime = runtime != nullptr ? runtime : "";
 		fHadRuntime = runtime != nullptr;
 		setenv("XDG_RUNTIME_DIR", fRuntime.Path().c_str(), 1);
-		setenv("HOLLISK_BOOT", fBoot.Path().c_str(), 1);
 		setenv("HOLLISK_OPENER", RecordedRuns::Program().c_str(), 1);
-		platform::ResetStorageForTesting();
 	}
 
 	void TearDown() override
@@ -80,8 +65,6 @@ protected:
 		else
 			unsetenv("XDG_RUNTIME_DIR");
 		unsetenv("HOLLISK_OPENER");
-		unsetenv("HOLLISK_BOOT");
-		platform::ResetStorageForTesting();
 	}
 
 	std::string Host(const std::string& platformPath) const
@@ -169,8 +152,8 @@ protected:
 		return links;
 	}
 
-	TemporaryFolder fBoot;
-	TemporaryFolder fRuntime;
+	testsupport::TemporaryBoot fBoot;
+	testsupport::TemporaryFolder fRuntime;
 	std::string fOldRuntime;
 	bool fHadRuntime = false;
 };
@@ -190,7 +173,7 @@ TEST_F(SavedQueryOpenerTest, OpenerGetsAPrivateFolderOfLinksToTheMatches)
 		const std::string folder = OpenQuery(kQuery, byEntry);
 		ASSERT_FALSE(folder.empty());
 		EXPECT_EQ(fs::path(folder).filename(), "Reports");
-		EXPECT_EQ(folder.rfind(fRuntime.Path().string() + "/hollisk-queries/", 0), 0u) << folder;
+		EXPECT_EQ(folder.rfind(fRuntime.Path() + "/hollisk-queries/", 0), 0u) << folder;
 		EXPECT_EQ(LinksIn(folder), (Links{{"report-a", a}, {"report-b", b}}));
 		for (fs::path each = folder; each != fRuntime.Path(); each = each.parent_path()) {
 			struct stat st;
@@ -283,7 +266,8 @@ TEST_F(SavedQueryOpenerTest, ReopeningShowsTheMatchesAsTheyAreNow)
 	std::ofstream(folder + "/report-c") << "mine";
 	fs::remove(b);
 	const std::string c = MakeFile("/boot/home/docs/report-c");
-	ASSERT_TRUE(WaitForMatches(kReports, {a, c}));
+	// The index learns of the change from the host's events.
+	ASSERT_EVENTUALLY(platform::CurrentMatches(kReports) == (std::vector<std::string>{a, c}));
 	EXPECT_EQ(OpenQuery(), folder);
 	EXPECT_EQ(LinksIn(folder), (Links{{"report-a", a}, {"report-c", "(not a link)"},
 		{"report-c (2)", c}}));
@@ -344,7 +328,7 @@ TEST_F(SavedQueryOpenerTest, WithoutAUsableRuntimeFolderAPrivateOneInTmpIsUsed)
 {
 	const std::string a = MakeFile("/boot/home/docs/report-a");
 	MakeSavedQuery(kQuery, WithNul(kReports));
-	const std::string elsewhere = (fRuntime.Path() / "elsewhere").string();
+	const std::string elsewhere = fRuntime.Path() + "/elsewhere";
 	fs::create_directories(elsewhere);
 
 	struct Case {
@@ -356,7 +340,7 @@ TEST_F(SavedQueryOpenerTest, WithoutAUsableRuntimeFolderAPrivateOneInTmpIsUsed)
 		{"missing", [&] { setenv("XDG_RUNTIME_DIR", (elsewhere + "/gone").c_str(), 1); }},
 		// Whoever could put a link there could read or redirect the links.
 		{"a link in place of the folder", [&] {
-			fs::create_symlink(elsewhere, fRuntime.Path() / "hollisk-queries");
+			fs::create_symlink(elsewhere, fs::path(fRuntime.Path()) / "hollisk-queries");
 			setenv("XDG_RUNTIME_DIR", fRuntime.Path().c_str(), 1);
 		}},
 	};

@@ -5,10 +5,14 @@
 #include "RecordedRuns.h"
 #include "SpawnProgramPrivate.h"
 
+#include <testsupport/Eventually.h>
+#include <testsupport/TemporaryFolder.h>
+
 #include <Errors.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <thread>
 
@@ -24,7 +28,8 @@ using platform::SpawnProgram;
 
 namespace {
 
-constexpr bigtime_t kExitDeadline = 10000000;
+constexpr bigtime_t kExitDeadline
+	= std::chrono::duration_cast<std::chrono::microseconds>(testsupport::kPatience).count();
 
 }	// namespace
 
@@ -66,9 +71,9 @@ TEST(SpawnProgram, ChildInheritsNoDescriptorsBeyondStandardOnes)
 TEST(SpawnProgram, WorkingDirectoryIsHonoured)
 {
 	RecordedRuns runs;
-	TemporaryFolder folder;
+	testsupport::TemporaryFolder folder;
 	pid_t pid = -1;
-	ASSERT_EQ(SpawnProgram({RecordedRuns::Program()}, folder.Path().string(), &pid), B_OK);
+	ASSERT_EQ(SpawnProgram({RecordedRuns::Program()}, folder.Path(), &pid), B_OK);
 	std::vector<RecordedRun> recorded = runs.WaitFor(1);
 	ASSERT_EQ(recorded.size(), 1u);
 	EXPECT_EQ(std::filesystem::path(recorded[0].workingDirectory),

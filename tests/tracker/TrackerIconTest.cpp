@@ -6,6 +6,8 @@
 #include "RecordedRuns.h"
 #include "TrackerIcon.h"
 
+#include <testsupport/TemporaryBoot.h>
+
 #include <Bitmap.h>
 #include <Entry.h>
 #include <Errors.h>
@@ -94,15 +96,7 @@ class TrackerIconTest : public testing::Test {
 protected:
 	void SetUp() override
 	{
-		setenv("HOLLISK_BOOT", fBoot.Path().c_str(), 1);
-		platform::ResetStorageForTesting();
 		fs::create_directories(platform::HostPath("/boot/home/icons"));
-	}
-
-	void TearDown() override
-	{
-		unsetenv("HOLLISK_BOOT");
-		platform::ResetStorageForTesting();
 	}
 
 	// A file at /boot/home/icons/<leaf>, with the given attributes.
@@ -129,7 +123,7 @@ protected:
 		return PixelsOf(GetTrackerIcon(entry, size), size);
 	}
 
-	TemporaryFolder fBoot;
+	testsupport::TemporaryBoot fBoot;
 };
 
 }	// namespace

@@ -5,6 +5,8 @@
 #include "RecordedRuns.h"
 #include "TrackerLauncherPrivate.h"
 
+#include <testsupport/TemporaryBoot.h>
+
 #include <AppPrivate.h>
 #include <AppDefs.h>
 #include <Entry.h>
@@ -32,17 +34,13 @@ class TrackerLauncherTest : public testing::Test {
 protected:
 	void SetUp() override
 	{
-		setenv("HOLLISK_BOOT", fBoot.Path().c_str(), 1);
 		setenv("HOLLISK_OPENER", RecordedRuns::Program().c_str(), 1);
-		platform::ResetStorageForTesting();
 		fBootHost = platform::BootHostRoot();
 	}
 
 	void TearDown() override
 	{
 		unsetenv("HOLLISK_OPENER");
-		unsetenv("HOLLISK_BOOT");
-		platform::ResetStorageForTesting();
 	}
 
 	// Host path of a platform path below /boot.
@@ -108,7 +106,7 @@ protected:
 		return "/boot/sentinel";
 	}
 
-	TemporaryFolder fBoot;
+	testsupport::TemporaryBoot fBoot;
 	std::string fBootHost;
 };
 

@@ -1,4 +1,7 @@
 // Input and window messages through a running window's thread.
+#include <testsupport/Eventually.h>
+#include <testsupport/WindowCloser.h>
+
 #include <AppDefs.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
@@ -101,7 +104,7 @@ protected:
 
 	void Post(BMessage message) { ASSERT_EQ(fWindow->PostMessage(&message), B_OK); }
 
-	test::WindowPtr fWindow;
+	testsupport::WindowPtr fWindow;
 	InputView* fLeft;
 	InputView* fRight;
 	InputView* fInner;
@@ -282,10 +285,7 @@ TEST_F(Dispatch, PulseReachesOnlyViewsThatAskForIt)
 	fWindow->SetPulseRate(10000);
 	fLeft->AddChild(pulsing);
 	fWindow->Unlock();
-	bigtime_t deadline = system_time() + 5000000;
-	while (pulsing->pulses.load() < 3 && system_time() < deadline)
-		snooze(5000);
-	EXPECT_GE(pulsing->pulses.load(), 3);
+	EXPECT_EVENTUALLY(pulsing->pulses.load() >= 3);
 	EXPECT_EQ(fLeft->pulses.load(), 0);
 }
 
@@ -330,10 +330,7 @@ TEST_F(Dispatch, PulseHookDeletingViewsLeavesTheRoundSafe)
 	fLeft->AddChild(victim);
 	fLeft->AddChild(survivor);
 	fWindow->Unlock();
-	bigtime_t deadline = system_time() + 5000000;
-	while (survivor->pulses.load() < 3 && system_time() < deadline)
-		snooze(5000);
-	EXPECT_GE(survivor->pulses.load(), 3);
+	EXPECT_EVENTUALLY(survivor->pulses.load() >= 3);
 	EXPECT_EQ(reaped.load(), 1);
 	ASSERT_TRUE(fWindow->Lock());
 	EXPECT_EQ(fWindow->FindView("victim"), nullptr);
@@ -356,10 +353,7 @@ TEST_F(Dispatch, InvalidatingFromAnotherThreadRedrawsWithoutAnyMessage)
 	painter->Invalidate();
 	fWindow->Unlock();
 	// The window's own thread draws: no test-side drawing call.
-	bigtime_t deadline = system_time() + 5000000;
-	while (platform::DrawCount(fWindow.get()) == before && system_time() < deadline)
-		snooze(2000);
-	EXPECT_GT(platform::DrawCount(fWindow.get()), before);
+	EXPECT_EVENTUALLY(platform::DrawCount(fWindow.get()) > before);
 }
 
 TEST_F(Dispatch, ViewInvalidatingItselfInDrawIsDrawnAgain)
@@ -372,9 +366,7 @@ TEST_F(Dispatch, ViewInvalidatingItselfInDrawIsDrawnAgain)
 	ASSERT_TRUE(fWindow->Lock());
 	fLeft->AddChild(animated);
 	fWindow->Unlock();
-	bigtime_t deadline = system_time() + 5000000;
-	while (frames.load() < 6 && system_time() < deadline)
-		snooze(2000);
+	EXPECT_EVENTUALLY(frames.load() >= 6);
 	EXPECT_EQ(frames.load(), 6);
 }
 

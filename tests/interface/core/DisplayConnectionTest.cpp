@@ -1,6 +1,8 @@
 // What a window tells the display server, seen through a recording
 // connection: creation by id with the frame and title, buffers at the
 // device pixel ratio, and the end of the native window.
+#include <testsupport/Eventually.h>
+
 #include <DisplayConnectionPrivate.h>
 #include <OS.h>
 #include <View.h>
@@ -109,10 +111,8 @@ TEST_P(Connection, ShownWindowIsCreatedByIdPresentedAndDestroyedOnQuit)
 	window->Show();
 
 	int presents = 0;
-	bigtime_t deadline = system_time() + 5000000;
-	while ((fDisplay->Presented(&presents), presents) == 0 && system_time() < deadline)
-		snooze(2000);
-	ASSERT_GT(presents, 0) << "the first batch never presented";
+	ASSERT_EVENTUALLY((fDisplay->Presented(&presents), presents) > 0)
+		<< "the first batch never presented";
 	EXPECT_EQ(fDisplay->Events(), (std::vector<std::string>{
 		"create " + std::to_string(id) + " Hollisk", "show " + std::to_string(id)}));
 	EXPECT_EQ(fDisplay->Params().frame, BRect(30, 30, 229, 129));

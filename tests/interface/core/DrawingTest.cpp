@@ -1,4 +1,6 @@
 // Drawing checked by the pixels of the window's buffer, without a screen.
+#include <testsupport/WindowCloser.h>
+
 #include <Bitmap.h>
 #include <Font.h>
 #include <View.h>
@@ -50,7 +52,7 @@ protected:
 		return ink;
 	}
 
-	test::WindowPtr fWindow;
+	testsupport::WindowPtr fWindow;
 };
 
 }	// namespace

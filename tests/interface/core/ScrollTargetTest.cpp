@@ -1,5 +1,7 @@
 // A view and its scroll bars stay in step: the view's scrolling moves the
 // bar, and the wheel over the view scrolls it through the bar.
+#include <testsupport/WindowCloser.h>
+
 #include <AppDefs.h>
 #include <Message.h>
 #include <MessageGeometry.h>
@@ -24,7 +26,7 @@ protected:
 		fWindow->AddChild(fBar);
 	}
 
-	test::WindowPtr fWindow;
+	testsupport::WindowPtr fWindow;
 	BView* fView;
 	BScrollBar* fBar;
 };

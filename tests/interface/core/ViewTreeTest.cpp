@@ -1,4 +1,6 @@
 // The view tree: attaching, hiding, resizing modes and coordinates.
+#include <testsupport/WindowCloser.h>
+
 #include <View.h>
 #include <Window.h>
 
@@ -53,7 +55,7 @@ TEST(ViewTree, AttachingCallsAttachedTopDownThenAllAttachedBottomUp)
 	parent->AddChild(child);
 	EXPECT_TRUE(log.empty());	// no window yet: no hooks
 
-	test::WindowPtr window = test::MakeWindow();
+	testsupport::WindowPtr window = test::MakeWindow();
 	window->AddChild(parent);
 	EXPECT_EQ(log, (std::vector<std::string>{"parent attached", "child attached",
 		"grandchild attached", "grandchild all attached", "child all attached",
@@ -80,7 +82,7 @@ TEST(ViewTree, AttachingCallsAttachedTopDownThenAllAttachedBottomUp)
 TEST(ViewTree, QuittingTheWindowDetachesAndDeletesItsViews)
 {
 	std::vector<std::string> log;
-	test::WindowPtr window = test::MakeWindow();
+	testsupport::WindowPtr window = test::MakeWindow();
 	auto* view = new LogView("view", &log);
 	window->AddChild(view);
 	log.clear();
@@ -187,7 +189,7 @@ TEST(ViewTree, ResizingModesMoveTheEdgesTheyFollow)
 
 TEST(ViewTree, WindowResizeAppliesTheModesDownTheTree)
 {
-	test::WindowPtr window = test::MakeWindow(BRect(0, 0, 199, 99));
+	testsupport::WindowPtr window = test::MakeWindow(BRect(0, 0, 199, 99));
 	auto* main = new BView(window->Bounds(), "main", B_FOLLOW_ALL_SIDES, 0);
 	auto* fixed = new BView(BRect(5, 5, 54, 94), "tree", B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, 0);
 	auto* stretch = new BView(BRect(60, 5, 194, 94), "results", B_FOLLOW_ALL_SIDES, 0);
@@ -203,7 +205,7 @@ TEST(ViewTree, WindowResizeAppliesTheModesDownTheTree)
 
 TEST(ViewTree, CoordinatesConvertThroughParentsWindowAndScreen)
 {
-	test::WindowPtr window = test::MakeWindow(BRect(100, 50, 399, 249));
+	testsupport::WindowPtr window = test::MakeWindow(BRect(100, 50, 399, 249));
 	auto* parent = new BView(BRect(10, 20, 109, 119), "parent", B_FOLLOW_NONE, 0);
 	auto* child = new BView(BRect(5, 5, 24, 24), "child", B_FOLLOW_NONE, 0);
 	parent->AddChild(child);
@@ -244,7 +246,7 @@ TEST(ViewTree, MovingAndResizingKeepBoundsAtTheScrollOrigin)
 
 TEST(ViewTree, SizeLimitsBoundWindowResizes)
 {
-	test::WindowPtr window = test::MakeWindow(BRect(0, 0, 199, 99));
+	testsupport::WindowPtr window = test::MakeWindow(BRect(0, 0, 199, 99));
 	window->SetSizeLimits(100, 300, 50, 150);
 	window->ResizeTo(1000, 10);
 	EXPECT_EQ(window->Bounds(), BRect(0, 0, 300, 50));

@@ -1,9 +1,10 @@
-// Helpers shared by the interface tests: a window that is closed at the end
-// of the test, views that paint one colour or record their hooks, and pixel
-// reading.
+// Helpers shared by the interface tests: their window, views that paint one
+// colour or record their hooks, and pixel reading.
 #pragma once
 
 #include "../GeometryPrinting.h"
+
+#include <testsupport/WindowCloser.h>
 
 #include <AppDefs.h>
 #include <Message.h>
@@ -22,20 +23,11 @@
 
 namespace test {
 
-// Quits (and so deletes) the window when the test ends, running or not.
-struct WindowCloser {
-	void operator()(BWindow* window) const
-	{
-		if (window->Lock())
-			window->Quit();
-	}
-};
-using WindowPtr = std::unique_ptr<BWindow, WindowCloser>;
-
-inline WindowPtr
+inline testsupport::WindowPtr
 MakeWindow(BRect frame = BRect(100, 100, 299, 199))
 {
-	return WindowPtr(new BWindow(frame, "test", B_TITLED_WINDOW, B_ASYNCHRONOUS_CONTROLS));
+	return testsupport::WindowPtr(new BWindow(frame, "test", B_TITLED_WINDOW,
+		B_ASYNCHRONOUS_CONTROLS));
 }
 
 // Returns once the window has handled everything posted to it before.

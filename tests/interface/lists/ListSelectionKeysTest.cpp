@@ -5,6 +5,8 @@
 #include "ListsTestSupport.h"
 #include "SelectionSequences.h"
 
+#include <testsupport/WindowCloser.h>
+
 #include <ListView.h>
 #include <OutlineListView.h>
 
@@ -68,7 +70,7 @@ public:
 	}
 
 private:
-	WindowPtr fWindow;
+	testsupport::WindowPtr fWindow;
 	BListView* fList;
 	BMessenger fMessenger;
 };

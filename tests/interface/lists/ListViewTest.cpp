@@ -3,6 +3,9 @@
 #include "ListsTestItems.h"
 #include "ListsTestSupport.h"
 
+#include <testsupport/MessageRecorder.h>
+#include <testsupport/WindowCloser.h>
+
 #include <ListView.h>
 #include <StringItem.h>
 
@@ -31,12 +34,12 @@ class ListViewTest : public ::testing::Test {
 public:
 	void Build(list_view_type type, int count)
 	{
-		recorder = MakeRecorder();
+		recorder = testsupport::ScopedRecorder();
 		window = MakeWindow();
 		list = new BListView(BRect(10, 10, 209, 189), "list", type);
 		list->SetSelectionMessage(new BMessage(kSelect));
 		list->SetInvocationMessage(new BMessage(kInvoke));
-		list->SetTarget(recorder.get());
+		list->SetTarget(recorder.Get());
 		for (int i = 0; i < count; i++) {
 			items.push_back(std::make_unique<ColorItem>(
 				make_color(uint8(20 + 10 * i), 100, 200)));
@@ -70,8 +73,8 @@ public:
 
 	// Destroyed last: the list does not own its items.
 	std::vector<std::unique_ptr<ColorItem>> items;
-	RecorderPtr recorder;
-	WindowPtr window;
+	testsupport::ScopedRecorder recorder;
+	testsupport::WindowPtr window;
 	BListView* list = nullptr;
 	BMessenger messenger;
 };
@@ -136,7 +139,6 @@ TEST_F(ListViewTest, EnterAndDoubleClickInvokeWithTheSelectedIndex)
 		EXPECT_EQ(message->FindPointer("source", &source), B_OK);
 		EXPECT_EQ(source, list);
 		window.reset();
-		recorder.reset();
 	}
 }
 
@@ -243,7 +245,7 @@ TEST_F(ListViewTest, RemovingTheSelectedItemReportsTheChange)
 
 TEST_F(ListViewTest, ItemsAreUpdatedWithTheOwnersFontOnAttachAndOnAdd)
 {
-	recorder = MakeRecorder();
+	recorder = testsupport::ScopedRecorder();
 	window = MakeWindow();
 	list = new BListView(BRect(10, 10, 209, 189), "list");
 	BFont font(be_plain_font);
@@ -295,7 +297,7 @@ TEST_F(ListViewTest, ItemsAreDrawnAtTheirFramesOverTheViewColour)
 
 TEST_F(ListViewTest, IndexOfPointFindsItemsOfMixedHeights)
 {
-	recorder = MakeRecorder();
+	recorder = testsupport::ScopedRecorder();
 	window = MakeWindow();
 	list = new BListView(BRect(0, 0, 99, 99), "list");
 	const float heights[] = {10, 25, 5, 40};
@@ -320,7 +322,7 @@ TEST_F(ListViewTest, IndexOfPointFindsItemsOfMixedHeights)
 
 TEST_F(ListViewTest, FramesStayStackedThroughInsertsAndRemovalsAnywhere)
 {
-	recorder = MakeRecorder();
+	recorder = testsupport::ScopedRecorder();
 	window = MakeWindow();
 	list = new BListView(BRect(0, 0, 99, 99), "list");
 	window->AddChild(list);
@@ -371,7 +373,7 @@ TEST_F(ListViewTest, ANewFontUpdatesEveryItem)
 TEST(StringItemTest, DrawsItsTextInsideItsFrame)
 {
 	BStringItem item("MMMMMMMM");
-	WindowPtr window = MakeWindow();
+	testsupport::WindowPtr window = MakeWindow();
 	auto* list = new BListView(BRect(0, 0, 199, 99), "list");
 	list->AddItem(&item);
 	window->AddChild(list);

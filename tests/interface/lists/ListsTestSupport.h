@@ -1,12 +1,12 @@
-// Helpers of the list, scroll, menu and alert tests: windows closed at the
-// end of a test, a looper that records what it is sent, posted input, and
-// pixels of a window's buffer.
+// Helpers of the list, scroll, menu and alert tests: their window, posted
+// input, and pixels of a window's buffer.
 #pragma once
 
 #include "../GeometryPrinting.h"
 
+#include <testsupport/WindowCloser.h>
+
 #include <AppDefs.h>
-#include <Looper.h>
 #include <Message.h>
 #include <MessageGeometry.h>
 #include <Messenger.h>
@@ -20,109 +20,16 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <ostream>
-#include <vector>
 
 namespace liststest {
 
-constexpr auto kWait = std::chrono::seconds(10);
-
-struct LooperCloser {
-	void operator()(BLooper* looper) const
-	{
-		if (looper->Lock())
-			looper->Quit();
-	}
-};
-using WindowPtr = std::unique_ptr<BWindow, LooperCloser>;
-
-inline WindowPtr
+inline testsupport::WindowPtr
 MakeWindow(BRect frame = BRect(100, 100, 399, 299))
 {
-	return WindowPtr(new BWindow(frame, "lists test", B_TITLED_WINDOW,
+	return testsupport::WindowPtr(new BWindow(frame, "lists test", B_TITLED_WINDOW,
 		B_ASYNCHRONOUS_CONTROLS));
-}
-
-// Records every message it gets; tests wait for them with a deadline.
-class Recorder : public BLooper {
-public:
-	Recorder() : BLooper("recorder") {}
-
-	void MessageReceived(BMessage* message) override
-	{
-		std::lock_guard<std::mutex> lock(fLock);
-		fMessages.push_back(*message);
-		fChanged.notify_all();
-	}
-
-	// The first message with that code not yet taken, waiting up to kWait.
-	std::optional<BMessage> Take(uint32 what)
-	{
-		std::unique_lock<std::mutex> lock(fLock);
-		std::optional<BMessage> found;
-		fChanged.wait_for(lock, kWait, [&] {
-			for (auto it = fMessages.begin(); it != fMessages.end(); ++it) {
-				if (it->what == what) {
-					found = *it;
-					fMessages.erase(it);
-					return true;
-				}
-			}
-			return false;
-		});
-		return found;
-	}
-
-	// Everything with that code that has arrived so far, taken.
-	std::vector<BMessage> TakeAll(uint32 what)
-	{
-		std::lock_guard<std::mutex> lock(fLock);
-		std::vector<BMessage> taken;
-		for (auto it = fMessages.begin(); it != fMessages.end();) {
-			if (it->what == what) {
-				taken.push_back(*it);
-				it = fMessages.erase(it);
-			} else {
-				++it;
-			}
-		}
-		return taken;
-	}
-
-	// Returns once everything sent to the recorder before has arrived.
-	void Sync()
-	{
-		BMessage reply;
-		BMessage ping('ping');
-		BMessenger(this).SendMessage(&ping, &reply);
-		std::lock_guard<std::mutex> lock(fLock);
-		for (auto it = fMessages.begin(); it != fMessages.end();) {
-			if (it->what == 'ping')
-				it = fMessages.erase(it);
-			else
-				++it;
-		}
-	}
-
-private:
-	std::mutex fLock;
-	std::condition_variable fChanged;
-	std::vector<BMessage> fMessages;
-};
-
-using RecorderPtr = std::unique_ptr<Recorder, LooperCloser>;
-
-inline RecorderPtr
-MakeRecorder()
-{
-	RecorderPtr recorder(new Recorder());
-	recorder->Run();
-	return recorder;
 }
 
 // Returns once the window has handled everything posted to it before.
@@ -191,20 +98,6 @@ PixelAt(const QImage& image, float x, float y)
 	QColor color = image.pixelColor(int(x * ratio), int(y * ratio));
 	return make_color(uint8(color.red()), uint8(color.green()), uint8(color.blue()),
 		uint8(color.alpha()));
-}
-
-// Waits until condition holds, up to kWait.
-template<typename Condition>
-bool
-WaitUntil(Condition condition)
-{
-	auto deadline = std::chrono::steady_clock::now() + kWait;
-	while (!condition()) {
-		if (std::chrono::steady_clock::now() > deadline)
-			return false;
-		snooze(2000);
-	}
-	return true;
 }
 
 }	// namespace liststest

@@ -3,6 +3,9 @@
 #include "ListsTestItems.h"
 #include "ListsTestSupport.h"
 
+#include <testsupport/MessageRecorder.h>
+#include <testsupport/WindowCloser.h>
+
 #include <OutlineListView.h>
 
 #include <memory>
@@ -29,12 +32,11 @@ protected:
 			items.push_back(std::make_unique<ColorItem>(
 				make_color(uint8(40 * i), 180, uint8(250 - 30 * i))));
 		}
-		recorder = MakeRecorder();
 		window = MakeWindow();
 		list = new BOutlineListView(BRect(10, 10, 209, 189), "Queries");
 		list->SetSelectionMessage(new BMessage(kSelect));
 		list->SetInvocationMessage(new BMessage(kInvoke));
-		list->SetTarget(recorder.get());
+		list->SetTarget(recorder.Get());
 		list->AddItem(Root());
 		list->AddUnder(GroupA(), Root());
 		list->AddUnder(items[2].get(), GroupA());
@@ -72,8 +74,8 @@ protected:
 	}
 
 	std::vector<std::unique_ptr<ColorItem>> items;
-	RecorderPtr recorder;
-	WindowPtr window;
+	testsupport::ScopedRecorder recorder;
+	testsupport::WindowPtr window;
 	BOutlineListView* list = nullptr;
 	BMessenger messenger;
 };

@@ -4,6 +4,8 @@
 #include "ListsTestItems.h"
 #include "ListsTestSupport.h"
 
+#include <testsupport/WindowCloser.h>
+
 #include <ListView.h>
 #include <ScrollBar.h>
 #include <ScrollView.h>
@@ -135,7 +137,7 @@ protected:
 	}
 
 	std::vector<std::unique_ptr<ColorItem>> items;
-	WindowPtr window;
+	testsupport::WindowPtr window;
 	BListView* list = nullptr;
 	BScrollView* scroller = nullptr;
 	BScrollBar* bar = nullptr;

@@ -3,6 +3,10 @@
 // wrapping and the stop icon.
 #include "ListsTestSupport.h"
 
+#include <testsupport/Eventually.h>
+#include <testsupport/MessageRecorder.h>
+#include <testsupport/WindowCloser.h>
+
 #include <Alert.h>
 #include <AlertButton.h>
 #include <AlertView.h>
@@ -21,6 +25,10 @@ namespace {
 const char* kText = "Could not create the root query directory "
 	"(/boot/home/config/settings/Morvane/Hollisk/Queries). Please ensure this exists "
 	"and try again.";
+
+// Alerts the tests only look at, never run: gone when the test ends.
+using AlertPtr = std::unique_ptr<BAlert, testsupport::WindowCloser>;
+
 
 BAlert*
 MakeAlert(alert_type type = B_STOP_ALERT, const char* b1 = "Later", const char* b2 = "Retry")
@@ -51,7 +59,7 @@ TEST(AlertTest, GoOnAPlainThreadReturnsTheIndexOfTheClickedButton)
 	Click(messenger, where);
 	caller.join();
 	EXPECT_EQ(result.load(), 1);
-	EXPECT_TRUE(WaitUntil([&] { return !messenger.IsValid(); }))
+	EXPECT_EVENTUALLY(!messenger.IsValid())
 		<< "the alert deleted itself";
 }
 
@@ -83,7 +91,7 @@ public:
 TEST(AlertTest, GoInsideALoopersHandlerBlocksOnlyThatLooper)
 {
 	auto* looper = new AlertCaller<BLooper>("application");
-	std::unique_ptr<BLooper, LooperCloser> owner(looper);
+	std::unique_ptr<BLooper, testsupport::WindowCloser> owner(looper);
 	looper->Run();
 	BAlert* alert = MakeAlert();
 	BMessenger messenger(alert);
@@ -92,7 +100,7 @@ TEST(AlertTest, GoInsideALoopersHandlerBlocksOnlyThatLooper)
 	show.AddPointer("alert", alert);
 	BMessenger(looper).SendMessage(&show);
 	Click(messenger, where);
-	ASSERT_TRUE(WaitUntil([&] { return looper->done.load(); }));
+	ASSERT_EVENTUALLY(looper->done.load());
 	EXPECT_EQ(looper->result.load(), 0);
 }
 
@@ -101,7 +109,7 @@ TEST(AlertTest, GoInsideAWindowsHandlerReturnsAfterTheClick)
 {
 	auto* window = new AlertCaller<BWindow>(BRect(0, 0, 99, 99), "caller", B_TITLED_WINDOW,
 		uint32(0));
-	WindowPtr owner(window);
+	testsupport::WindowPtr owner(window);
 	window->Show();
 	BAlert* alert = MakeAlert(B_WARNING_ALERT, nullptr, nullptr);
 	BMessenger messenger(alert);
@@ -110,7 +118,7 @@ TEST(AlertTest, GoInsideAWindowsHandlerReturnsAfterTheClick)
 	show.AddPointer("alert", alert);
 	BMessenger(window).SendMessage(&show);
 	Click(messenger, where);
-	ASSERT_TRUE(WaitUntil([&] { return window->done.load(); }));
+	ASSERT_EVENTUALLY(window->done.load());
 	EXPECT_EQ(window->result.load(), 0);
 	Sync(window);
 }
@@ -154,22 +162,22 @@ TEST(AlertTest, ClosingTheDialogAnswersLikeEscape)
 
 TEST(AlertTest, GoWithAnInvokerReturnsAtOnceAndSendsWhich)
 {
-	RecorderPtr recorder = MakeRecorder();
+	testsupport::ScopedRecorder recorder;
 	BAlert* alert = MakeAlert();
 	BMessenger messenger(alert);
 	BPoint where = ButtonPoint(alert, 2);
-	ASSERT_EQ(alert->Go(new BInvoker(new BMessage('answ'), recorder.get())), B_OK);
+	ASSERT_EQ(alert->Go(new BInvoker(new BMessage('answ'), recorder.Get())), B_OK);
 	Click(messenger, where);
 	std::optional<BMessage> answer = recorder->Take('answ');
 	ASSERT_TRUE(answer.has_value());
 	EXPECT_EQ(answer->GetInt32("which", -1), 2);
-	EXPECT_TRUE(WaitUntil([&] { return !messenger.IsValid(); }));
+	EXPECT_EVENTUALLY(!messenger.IsValid());
 }
 
 
 TEST(AlertTest, ButtonsSitRightAlignedWithTheLastAsDefault)
 {
-	BAlert* alert = MakeAlert();
+	const AlertPtr alert(MakeAlert());
 	ASSERT_EQ(alert->CountButtons(), 3);
 	BRect bounds = alert->Bounds();
 	BRect frames[3];
@@ -191,15 +199,13 @@ TEST(AlertTest, ButtonsSitRightAlignedWithTheLastAsDefault)
 	EXPECT_EQ(alert->ButtonAt(3), nullptr);
 	EXPECT_STREQ(alert->Text(), kText);
 	EXPECT_EQ(alert->Type(), B_STOP_ALERT);
-	alert->Lock();
-	alert->Quit();
 }
 
 
 TEST(AlertTest, TheStopAlertShowsARedOctagonBesideItsText)
 {
-	BAlert* alert = MakeAlert(B_STOP_ALERT, nullptr, nullptr);
-	QImage image = platform::WindowBuffer(alert);
+	const AlertPtr alert(MakeAlert(B_STOP_ALERT, nullptr, nullptr));
+	QImage image = platform::WindowBuffer(alert.get());
 	ASSERT_FALSE(image.isNull());
 	float left = 18, top = platform::AlertView::kMargin;
 	// Inside the octagon, above its white bar; its cut corner; its bar.
@@ -209,21 +215,15 @@ TEST(AlertTest, TheStopAlertShowsARedOctagonBesideItsText)
 	EXPECT_EQ(PixelAt(image, left + 16, top + 16), make_color(255, 255, 255));
 	rgb_color corner = PixelAt(image, left, top);
 	EXPECT_GT(corner.green, 150) << "the corner is cut off: " << corner;
-	alert->Lock();
-	alert->Quit();
 }
 
 
 TEST(AlertTest, LongerTextMakesTheAlertTaller)
 {
-	BAlert* short_ = new BAlert("Error", "Short.", "OK");
-	BAlert* long_ = new BAlert("Error", kText, "OK");
+	const AlertPtr short_(new BAlert("Error", "Short.", "OK"));
+	const AlertPtr long_(new BAlert("Error", kText, "OK"));
 	EXPECT_GT(long_->Bounds().Height(), short_->Bounds().Height());
 	EXPECT_EQ(long_->Bounds().Width(), short_->Bounds().Width());
-	for (BAlert* alert : {short_, long_}) {
-		alert->Lock();
-		alert->Quit();
-	}
 }
 
 

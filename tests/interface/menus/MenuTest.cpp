@@ -2,6 +2,8 @@
 // targets, invocation and layout from the items' content sizes.
 #include "ListsTestSupport.h"
 
+#include <testsupport/MessageRecorder.h>
+
 #include <Menu.h>
 #include <MenuItem.h>
 #include <PopUpMenu.h>
@@ -123,11 +125,11 @@ TEST(MenuTest, DisablingTheMenuDisablesItsItemsAndSeparatorsStayDisabled)
 
 TEST(MenuTest, SetTargetForItemsAimsEveryItemAndInvokeAddsIndexWhenAndSource)
 {
-	RecorderPtr recorder = MakeRecorder();
+	testsupport::ScopedRecorder recorder;
 	BMenu menu("menu");
 	menu.AddItem(Item("a", 'ms01'));
 	menu.AddItem(Item("b", 'ms01'));
-	ASSERT_EQ(menu.SetTargetForItems(recorder.get()), B_OK);
+	ASSERT_EQ(menu.SetTargetForItems(recorder.Get()), B_OK);
 	ASSERT_EQ(menu.ItemAt(1)->Invoke(), B_OK);
 	std::optional<BMessage> message = recorder->Take('ms01');
 	ASSERT_TRUE(message.has_value());
@@ -137,7 +139,7 @@ TEST(MenuTest, SetTargetForItemsAimsEveryItemAndInvokeAddsIndexWhenAndSource)
 	EXPECT_EQ(message->FindPointer("source", &source), B_OK);
 	EXPECT_EQ(source, menu.ItemAt(1));
 
-	ASSERT_EQ(menu.SetTargetForItems(BMessenger(recorder.get())), B_OK);
+	ASSERT_EQ(menu.SetTargetForItems(BMessenger(recorder.Get())), B_OK);
 	ASSERT_EQ(menu.ItemAt(0)->Invoke(), B_OK);
 	message = recorder->Take('ms01');
 	ASSERT_TRUE(message.has_value());

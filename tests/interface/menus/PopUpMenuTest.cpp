@@ -3,6 +3,10 @@
 // lifetime of menus that close or are deleted while open.
 #include "ListsTestSupport.h"
 
+#include <testsupport/Eventually.h>
+#include <testsupport/MessageRecorder.h>
+#include <testsupport/WindowCloser.h>
+
 #include <Bitmap.h>
 #include <Font.h>
 #include <MenuWindow.h>
@@ -26,7 +30,6 @@ class PopUpMenuTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		recorder = MakeRecorder();
 		menu = std::make_unique<BPopUpMenu>("QCLVMenu");
 		const char* labels[] = {"Open", "Edit", nullptr, "Delete"};
 		for (const char* label : labels) {
@@ -38,7 +41,7 @@ protected:
 			message->AddString("label", label);
 			menu->AddItem(new BMenuItem(label, message));
 		}
-		menu->SetTargetForItems(recorder.get());
+		menu->SetTargetForItems(recorder.Get());
 	}
 
 	void TearDown() override
@@ -66,11 +69,11 @@ protected:
 
 	void WaitClosed()
 	{
-		EXPECT_TRUE(WaitUntil([&] { return !window.IsValid(); }));
+		EXPECT_EVENTUALLY(!window.IsValid());
 		EXPECT_FALSE(menu->IsOpen());
 	}
 
-	RecorderPtr recorder;
+	testsupport::ScopedRecorder recorder;
 	std::unique_ptr<BPopUpMenu> menu;
 	BMessenger window;
 };
@@ -179,7 +182,7 @@ TEST_F(PopUpMenuTest, SynchronousGoReturnsNullWhenClosedWithoutAChoice)
 			chosen = menu->Go(BPoint(10, 10), true, true, false);
 			returned = true;
 		});
-		ASSERT_TRUE(WaitUntil([&] { return platform::PopUpWindowOf(menu.get()).IsValid(); }));
+		ASSERT_EVENTUALLY(platform::PopUpWindowOf(menu.get()).IsValid());
 		window = platform::PopUpWindowOf(menu.get());
 		closing.close(window, menu->ItemAt(3)->Frame().InsetByCopy(-1, -1));
 		caller.join();
@@ -196,7 +199,7 @@ TEST_F(PopUpMenuTest, KeysMoveTheHighlightPastSeparatorsAndEnterChooses)
 {
 	BMenuItem* chosen = nullptr;
 	std::thread caller([&] { chosen = menu->Go(BPoint(10, 10), false, true, false); });
-	ASSERT_TRUE(WaitUntil([&] { return platform::PopUpWindowOf(menu.get()).IsValid(); }));
+	ASSERT_EVENTUALLY(platform::PopUpWindowOf(menu.get()).IsValid());
 	window = platform::PopUpWindowOf(menu.get());
 	PostKey(window, "\x1f");	// Open
 	PostKey(window, "\x1f");	// Edit
@@ -242,15 +245,15 @@ private:
 TEST_F(PopUpMenuTest, SynchronousGoFromAWindowThreadDoesNotDeadlock)
 {
 	auto* caller = new CallerWindow(menu.get());
-	WindowPtr callerWindow(caller);
+	testsupport::WindowPtr callerWindow(caller);
 	caller->Show();
 	BMessenger(caller).SendMessage('open');
-	ASSERT_TRUE(WaitUntil([&] { return platform::PopUpWindowOf(menu.get()).IsValid(); }));
+	ASSERT_EVENTUALLY(platform::PopUpWindowOf(menu.get()).IsValid());
 	window = platform::PopUpWindowOf(menu.get());
 	// The menu's window runs while the caller's waits.
 	Sync(window);
 	Click(window, ItemPoint(0));
-	ASSERT_TRUE(WaitUntil([&] { return caller->done.load(); }));
+	ASSERT_EVENTUALLY(caller->done.load());
 	EXPECT_EQ(caller->chosen.load(), menu->ItemAt(0));
 	std::optional<BMessage> message = recorder->Take(kAction);
 	ASSERT_TRUE(message.has_value());
@@ -299,15 +302,15 @@ TEST_F(PopUpMenuTest, AnAutoDestructingMenuDeletesItselfWhenItCloses)
 	auto* own = new BPopUpMenu("own");
 	own->AddItem(new CountedItem("one", &deleted));
 	own->AddItem(new CountedItem("two", &deleted));
-	own->SetTargetForItems(recorder.get());
+	own->SetTargetForItems(recorder.Get());
 	own->SetAsyncAutoDestruct(true);
 	BRect second = own->ItemAt(1)->Frame();
 	own->Go(BPoint(0, 0), true, true, true);
 	window = platform::PopUpWindowOf(own);
 	Click(window, BPoint(second.left + 5, second.top + 3));
 	EXPECT_TRUE(recorder->Take(kAction).has_value());
-	EXPECT_TRUE(WaitUntil([&] { return deleted.load() == 2; }));
-	EXPECT_TRUE(WaitUntil([&] { return !window.IsValid(); }));
+	EXPECT_EVENTUALLY(deleted.load() == 2);
+	EXPECT_EVENTUALLY(!window.IsValid());
 }
 
 
@@ -377,7 +380,7 @@ protected:
 		submenu = new BMenu("More");
 		submenu->AddItem(new BMenuItem("Shallow", new BMessage('shal')));
 		submenu->AddItem(new BMenuItem("Deep", new BMessage('deep')));
-		submenu->SetTargetForItems(recorder.get());
+		submenu->SetTargetForItems(recorder.Get());
 		menu->AddItem(submenu);
 	}
 
@@ -385,7 +388,7 @@ protected:
 	BMessenger ChildWindow()
 	{
 		BMessenger child;
-		WaitUntil([&] {
+		(void)testsupport::WaitUntil([&] {
 			BMessenger top = platform::PopUpWindowOf(menu.get());
 			if (!top.LockTarget())
 				return false;
@@ -412,7 +415,7 @@ TEST_F(SubmenuTest, ChoosingTheSubmenusItemOpensItAndAChoiceThereEndsEverything)
 {
 	BMenuItem* chosen = nullptr;
 	std::thread caller([&] { chosen = menu->Go(BPoint(10, 10), true, true, false); });
-	ASSERT_TRUE(WaitUntil([&] { return platform::PopUpWindowOf(menu.get()).IsValid(); }));
+	ASSERT_EVENTUALLY(platform::PopUpWindowOf(menu.get()).IsValid());
 	window = platform::PopUpWindowOf(menu.get());
 	Click(window, ItemPoint(4));
 	BMessenger child = ChildWindow();
@@ -423,7 +426,7 @@ TEST_F(SubmenuTest, ChoosingTheSubmenusItemOpensItAndAChoiceThereEndsEverything)
 	EXPECT_EQ(chosen, submenu->ItemAt(1));
 	EXPECT_TRUE(recorder->Take('deep').has_value());
 	WaitClosed();
-	EXPECT_TRUE(WaitUntil([&] { return !child.IsValid(); }));
+	EXPECT_EVENTUALLY(!child.IsValid());
 	EXPECT_EQ(submenu->Window(), nullptr);
 }
 
@@ -436,14 +439,14 @@ TEST_F(SubmenuTest, KeysOpenTheSubmenuAndEscapeThereClosesOnlyThatLevel)
 	BMessenger child = ChildWindow();
 	ASSERT_TRUE(child.IsValid());
 	PostKey(child, "\x1b");
-	EXPECT_TRUE(WaitUntil([&] { return !child.IsValid(); }));
+	EXPECT_EVENTUALLY(!child.IsValid());
 	Sync(window);
 	EXPECT_TRUE(menu->IsOpen());
 	PostKey(window, "\x1d");	// and again
 	child = ChildWindow();
 	ASSERT_TRUE(child.IsValid());
 	PostKey(child, "\x1c");		// left closes it too
-	EXPECT_TRUE(WaitUntil([&] { return !child.IsValid(); }));
+	EXPECT_EVENTUALLY(!child.IsValid());
 	PostKey(window, "\x1b");
 	WaitClosed();
 	recorder->Sync();

@@ -1,25 +1,33 @@
 // Attributes on host extended attributes: types, offsets, sizes and the
 // host's limits.
 
-#include "StorageFixture.h"
+#include "../HostFiles.h"
+
+#include <testsupport/TemporaryBoot.h>
 
 #include <Node.h>
+#include <StoragePrivate.h>
 #include <TypeConstants.h>
+
+#include <filesystem>
+#include <string>
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 extern char** environ;
 
 namespace {
 
-class AttributeTest : public StorageFixture {
+using storagetest::WriteFile;
+
+class AttributeTest : public testsupport::BootTest {
 protected:
 	void SetUp() override
 	{
-		StorageFixture::SetUp();
-		fFile = fBoot + "/file";
+		fFile = fBoot.Host("file");
 		WriteFile(fFile, "content");
 		ASSERT_EQ(fNode.SetTo("/boot/file"), B_OK);
 	}
@@ -214,20 +222,20 @@ TEST_F(AttributeTest, StringHelpersStoreTheTerminatingNul)
 
 TEST_F(AttributeTest, NodeKeepsItsAttributesAcrossARename)
 {
-	ASSERT_EQ(rename(fFile.c_str(), (fBoot + "/renamed").c_str()), 0);
+	ASSERT_EQ(rename(fFile.c_str(), fBoot.Host("renamed").c_str()), 0);
 	ASSERT_EQ(fNode.WriteAttr("after", B_STRING_TYPE, 0, "y", 2), 2);
-	EXPECT_GT(getxattr((fBoot + "/renamed").c_str(), "user.after", nullptr, 0), 0);
+	EXPECT_GT(getxattr(fBoot.Host("renamed").c_str(), "user.after", nullptr, 0), 0);
 }
 
 TEST_F(AttributeTest, FoldersCarryAttributesAndLinkTargetsAreUsed)
 {
-	std::filesystem::create_directories(fBoot + "/folder");
+	std::filesystem::create_directories(fBoot.Host("folder"));
 	BNode folder("/boot/folder");
 	ASSERT_EQ(folder.WriteAttr("f", B_INT32_TYPE, 0, "1234", 4), 4);
 	attr_info info;
 	EXPECT_EQ(folder.GetAttrInfo("f", &info), B_OK);
 
-	ASSERT_EQ(symlink(fFile.c_str(), (fBoot + "/link").c_str()), 0);
+	ASSERT_EQ(symlink(fFile.c_str(), fBoot.Host("link").c_str()), 0);
 	BNode throughLink("/boot/link");
 	ASSERT_EQ(throughLink.WriteAttr("via", B_STRING_TYPE, 0, "l", 2), 2);
 	EXPECT_EQ(fNode.GetAttrInfo("via", &info), B_OK);
@@ -235,8 +243,8 @@ TEST_F(AttributeTest, FoldersCarryAttributesAndLinkTargetsAreUsed)
 
 TEST_F(AttributeTest, LinkItselfCarriesNoAttributes)
 {
-	ASSERT_EQ(symlink(fFile.c_str(), (fBoot + "/link").c_str()), 0);
-	platform::AttrTarget link{fBoot + "/link", false};
+	ASSERT_EQ(symlink(fFile.c_str(), fBoot.Host("link").c_str()), 0);
+	platform::AttrTarget link{fBoot.Host("link"), false};
 	EXPECT_EQ(platform::WriteAttrData(link, "x", B_STRING_TYPE, "v"), B_UNSUPPORTED);
 	std::vector<std::string> names;
 	EXPECT_EQ(platform::ListAttrNames(link, &names), B_OK);

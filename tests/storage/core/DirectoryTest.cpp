@@ -1,21 +1,29 @@
 // Folders: walking in the host's order, the folder map behind refs, and
 // making files, folders and links.
 
-#include "StorageFixture.h"
+#include "../HostFiles.h"
+
+#include <testsupport/TemporaryBoot.h>
 
 #include <Directory.h>
 #include <Entry.h>
 #include <File.h>
 #include <Path.h>
+#include <StoragePrivate.h>
 #include <SymLink.h>
 
 #include <dirent.h>
+#include <filesystem>
 #include <random>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-class DirectoryTest : public StorageFixture {
+using storagetest::WriteFile;
+
+class DirectoryTest : public testsupport::BootTest {
 protected:
 	std::vector<std::string> HostOrder(const std::string& hostPath)
 	{
@@ -32,10 +40,10 @@ protected:
 
 	void MakeEntries()
 	{
-		std::filesystem::create_directories(fBoot + "/home/sub");
+		std::filesystem::create_directories(fBoot.Host("home/sub"));
 		for (const char* name : {"b", "a", "zeta", "m\xe9"})
-			WriteFile(fBoot + "/home/" + name);
-		ASSERT_EQ(symlink("a", (fBoot + "/home/link").c_str()), 0);
+			WriteFile(fBoot.Host("home/") + name);
+		ASSERT_EQ(symlink("a", fBoot.Host("home/link").c_str()), 0);
 	}
 };
 
@@ -54,7 +62,7 @@ TEST_F(DirectoryTest, WalkGivesHostOrderWithoutDotsThenAnError)
 	}
 	EXPECT_EQ(status, B_ENTRY_NOT_FOUND);
 	EXPECT_EQ(folder.GetNextEntry(&entry), B_ENTRY_NOT_FOUND);
-	EXPECT_EQ(seen, HostOrder(fBoot + "/home"));
+	EXPECT_EQ(seen, HostOrder(fBoot.Host("home")));
 	EXPECT_EQ(folder.CountEntries(), int32(seen.size()));
 
 	ASSERT_EQ(folder.Rewind(), B_OK);
@@ -77,7 +85,7 @@ TEST_F(DirectoryTest, CountingDoesNotDisturbAWalk)
 	ASSERT_EQ(folder.GetNextRef(&first), B_OK);
 	EXPECT_EQ(folder.CountEntries(), 6);
 	ASSERT_EQ(folder.GetNextRef(&second), B_OK);
-	EXPECT_EQ(std::string(second.name), HostOrder(fBoot + "/home")[1]);
+	EXPECT_EQ(std::string(second.name), HostOrder(fBoot.Host("home"))[1]);
 }
 
 TEST_F(DirectoryTest, WalkWithTraverseFollowsLinks)
@@ -111,12 +119,12 @@ TEST_F(DirectoryTest, DirentsComeInRecordsThatFitTheBuffer)
 		}
 	}
 	EXPECT_EQ(count, 0);
-	EXPECT_EQ(names, HostOrder(fBoot + "/home"));
+	EXPECT_EQ(names, HostOrder(fBoot.Host("home")));
 }
 
 TEST_F(DirectoryTest, NotAFolderOrMissingIsRefused)
 {
-	WriteFile(fBoot + "/file");
+	WriteFile(fBoot.Host("file"));
 	BDirectory file("/boot/file");
 	EXPECT_EQ(file.InitCheck(), B_NOT_A_DIRECTORY);
 	BDirectory missing("/boot/missing");
@@ -129,10 +137,10 @@ TEST_F(DirectoryTest, CreateDirectoryMakesMissingParents)
 {
 	ASSERT_EQ(create_directory("/boot/home/config/settings/deep", 0755), B_OK);
 	struct stat st;
-	ASSERT_EQ(stat((fBoot + "/home/config/settings/deep").c_str(), &st), 0);
+	ASSERT_EQ(stat(fBoot.Host("home/config/settings/deep").c_str(), &st), 0);
 	EXPECT_TRUE(S_ISDIR(st.st_mode));
 	EXPECT_EQ(create_directory("/boot/home/config", 0755), B_OK);
-	WriteFile(fBoot + "/home/plain");
+	WriteFile(fBoot.Host("home/plain"));
 	EXPECT_EQ(create_directory("/boot/home/plain", 0755), B_FILE_EXISTS);
 	EXPECT_EQ(create_directory("/boot/home/plain/below", 0755), B_NOT_A_DIRECTORY);
 	EXPECT_EQ(create_directory("", 0755), B_BAD_VALUE);
@@ -140,7 +148,7 @@ TEST_F(DirectoryTest, CreateDirectoryMakesMissingParents)
 
 TEST_F(DirectoryTest, NodeRefFindsAFolderSeenBeforeAndFollowsItsMove)
 {
-	std::filesystem::create_directories(fBoot + "/home/old/child");
+	std::filesystem::create_directories(fBoot.Host("home/old/child"));
 	BDirectory child("/boot/home/old/child");
 	node_ref childNode;
 	ASSERT_EQ(child.GetNodeRef(&childNode), B_OK);
@@ -175,11 +183,11 @@ TEST_F(DirectoryTest, UnknownFolderInodeResolvesToEntryNotFound)
 
 TEST_F(DirectoryTest, FolderResolverIsAskedWhenTheMapMisses)
 {
-	std::filesystem::create_directories(fBoot + "/hidden");
+	std::filesystem::create_directories(fBoot.Host("hidden"));
 	struct stat st;
-	ASSERT_EQ(stat((fBoot + "/hidden").c_str(), &st), 0);
+	ASSERT_EQ(stat(fBoot.Host("hidden").c_str(), &st), 0);
 	ino_t asked = 0;
-	std::string answer = fBoot + "/hidden";
+	std::string answer = fBoot.Host("hidden");
 	platform::SetFolderResolver([&](dev_t, ino_t node, std::string* path) {
 		asked = node;
 		*path = answer;
@@ -194,46 +202,46 @@ TEST_F(DirectoryTest, FolderResolverIsAskedWhenTheMapMisses)
 
 TEST_F(DirectoryTest, PathThatDoesNotHoldTheFolderIsNeitherKeptNorTrusted)
 {
-	std::filesystem::create_directories(fBoot + "/one");
-	std::filesystem::create_directories(fBoot + "/two");
+	std::filesystem::create_directories(fBoot.Host("one"));
+	std::filesystem::create_directories(fBoot.Host("two"));
 	struct stat st;
-	ASSERT_EQ(stat((fBoot + "/one").c_str(), &st), 0);
+	ASSERT_EQ(stat(fBoot.Host("one").c_str(), &st), 0);
 	platform::FolderMap map;
-	map.Remember(1, st.st_ino, fBoot + "/two");
+	map.Remember(1, st.st_ino, fBoot.Host("two"));
 	std::string path;
 	EXPECT_EQ(map.Lookup(1, st.st_ino, &path), B_ENTRY_NOT_FOUND);
 
 	// Moved behind the map's back: not found until the map is told.
-	map.Remember(1, st.st_ino, fBoot + "/one");
-	ASSERT_EQ(rename((fBoot + "/one").c_str(), (fBoot + "/three").c_str()), 0);
+	map.Remember(1, st.st_ino, fBoot.Host("one"));
+	ASSERT_EQ(rename(fBoot.Host("one").c_str(), fBoot.Host("three").c_str()), 0);
 	EXPECT_EQ(map.Lookup(1, st.st_ino, &path), B_ENTRY_NOT_FOUND);
-	map.Moved(1, st.st_ino, fBoot + "/three");
+	map.Moved(1, st.st_ino, fBoot.Host("three"));
 	ASSERT_EQ(map.Lookup(1, st.st_ino, &path), B_OK);
-	EXPECT_EQ(path, fBoot + "/three");
+	EXPECT_EQ(path, fBoot.Host("three"));
 }
 
 TEST_F(DirectoryTest, MovedKeepsDescendantsCurrentAndSiblingsAlone)
 {
-	std::filesystem::create_directories(fBoot + "/a/b/c");
-	std::filesystem::create_directories(fBoot + "/ab");
+	std::filesystem::create_directories(fBoot.Host("a/b/c"));
+	std::filesystem::create_directories(fBoot.Host("ab"));
 	auto inode = [](const std::string& path) {
 		struct stat st;
 		EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
 		return st.st_ino;
 	};
-	ino_t a = inode(fBoot + "/a"), c = inode(fBoot + "/a/b/c"), ab = inode(fBoot + "/ab");
+	ino_t a = inode(fBoot.Host("a")), c = inode(fBoot.Host("a/b/c")), ab = inode(fBoot.Host("ab"));
 	platform::FolderMap map;
-	map.Remember(1, a, fBoot + "/a");
-	map.Remember(1, c, fBoot + "/a/b/c");
-	map.Remember(1, ab, fBoot + "/ab");
+	map.Remember(1, a, fBoot.Host("a"));
+	map.Remember(1, c, fBoot.Host("a/b/c"));
+	map.Remember(1, ab, fBoot.Host("ab"));
 
-	ASSERT_EQ(rename((fBoot + "/a").c_str(), (fBoot + "/z").c_str()), 0);
-	map.Moved(1, a, fBoot + "/z");
+	ASSERT_EQ(rename(fBoot.Host("a").c_str(), fBoot.Host("z").c_str()), 0);
+	map.Moved(1, a, fBoot.Host("z"));
 	std::string path;
 	ASSERT_EQ(map.Lookup(1, c, &path), B_OK);
-	EXPECT_EQ(path, fBoot + "/z/b/c");
+	EXPECT_EQ(path, fBoot.Host("z/b/c"));
 	ASSERT_EQ(map.Lookup(1, ab, &path), B_OK);
-	EXPECT_EQ(path, fBoot + "/ab");
+	EXPECT_EQ(path, fBoot.Host("ab"));
 
 	map.Forget(1, c);
 	EXPECT_EQ(map.Lookup(1, c, &path), B_ENTRY_NOT_FOUND);
@@ -277,7 +285,7 @@ TEST_F(DirectoryTest, EveryFolderSeenStaysResolvableThroughRandomMoves)
 
 TEST_F(DirectoryTest, CreatesFilesFoldersAndLinks)
 {
-	std::filesystem::create_directories(fBoot + "/home");
+	std::filesystem::create_directories(fBoot.Host("home"));
 	BDirectory home("/boot/home");
 	BFile file;
 	ASSERT_EQ(home.CreateFile("new", &file), B_OK);
@@ -296,10 +304,10 @@ TEST_F(DirectoryTest, CreatesFilesFoldersAndLinks)
 	EXPECT_TRUE(link.IsAbsolute());
 	// Stored as the host path, so host tools follow it.
 	char host[4096];
-	ssize_t length = readlink((fBoot + "/home/link").c_str(), host, sizeof(host) - 1);
+	ssize_t length = readlink(fBoot.Host("home/link").c_str(), host, sizeof(host) - 1);
 	ASSERT_GT(length, 0);
 	host[length] = '\0';
-	EXPECT_EQ(std::string(host), fBoot + "/home/new");
+	EXPECT_EQ(std::string(host), fBoot.Host("home/new"));
 	BEntry through("/boot/home/link", true);
 	EXPECT_TRUE(through.IsFile());
 
@@ -317,9 +325,9 @@ TEST_F(DirectoryTest, CreatesFilesFoldersAndLinks)
 
 TEST_F(DirectoryTest, PlatformUnlinkTakesPlatformPaths)
 {
-	WriteFile(fBoot + "/doomed");
+	WriteFile(fBoot.Host("doomed"));
 	EXPECT_EQ(unlink("/boot/doomed"), 0);
-	EXPECT_FALSE(std::filesystem::exists(fBoot + "/doomed"));
+	EXPECT_FALSE(std::filesystem::exists(fBoot.Host("doomed")));
 	EXPECT_EQ(unlink("/boot/doomed"), -1);
 	EXPECT_EQ(errno, ENOENT);
 }

@@ -1,29 +1,35 @@
 // Entries, refs and paths: what saved queries, actions and result rows rely
 // on to name files.
 
-#include "StorageFixture.h"
+#include "../HostFiles.h"
+
+#include <testsupport/TemporaryBoot.h>
 
 #include <Directory.h>
 #include <Entry.h>
 #include <Path.h>
 
+#include <filesystem>
 #include <map>
+#include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-class EntryTest : public StorageFixture {
+using storagetest::WriteFile;
+
+class EntryTest : public testsupport::BootTest {
 protected:
 	void SetUp() override
 	{
-		StorageFixture::SetUp();
-		std::filesystem::create_directories(fBoot + "/home/docs");
-		WriteFile(fBoot + "/home/docs/letter", "hello");
-		ASSERT_EQ(symlink((fBoot + "/home/docs/letter").c_str(),
-			(fBoot + "/home/link").c_str()), 0);
-		ASSERT_EQ(symlink((fBoot + "/home/gone").c_str(),
-			(fBoot + "/home/dangling").c_str()), 0);
+		std::filesystem::create_directories(fBoot.Host("home/docs"));
+		WriteFile(fBoot.Host("home/docs/letter"), "hello");
+		ASSERT_EQ(symlink(fBoot.Host("home/docs/letter").c_str(),
+			fBoot.Host("home/link").c_str()), 0);
+		ASSERT_EQ(symlink(fBoot.Host("home/gone").c_str(),
+			fBoot.Host("home/dangling").c_str()), 0);
 	}
 };
 
@@ -55,7 +61,7 @@ TEST_F(EntryTest, PathsComeBackInThePlatformNamespace)
 	EXPECT_STREQ(path.Leaf(), "letter");
 
 	// A host path inside the boot folder is the same entry.
-	BEntry viaHost((fBoot + "/home/docs/letter").c_str());
+	BEntry viaHost(fBoot.Host("home/docs/letter").c_str());
 	EXPECT_EQ(viaHost, entry);
 }
 
@@ -101,7 +107,7 @@ TEST_F(EntryTest, RefsRoundTripThroughEntriesAndPaths)
 	EXPECT_EQ(ref.device, 1);
 	EXPECT_STREQ(ref.name, "letter");
 	struct stat folder;
-	ASSERT_EQ(stat((fBoot + "/home/docs").c_str(), &folder), 0);
+	ASSERT_EQ(stat(fBoot.Host("home/docs").c_str(), &folder), 0);
 	EXPECT_EQ(ref.directory, folder.st_ino);
 
 	BEntry entry(&ref);
@@ -194,10 +200,10 @@ TEST_F(EntryTest, RenameMoveAndRemoveFollowTheEntry)
 	EXPECT_STREQ(path.Path(), "/boot/home/docs/note");
 	EXPECT_TRUE(entry.Exists());
 
-	WriteFile(fBoot + "/home/taken");
+	WriteFile(fBoot.Host("home/taken"));
 	BDirectory home("/boot/home");
 	EXPECT_EQ(entry.MoveTo(&home, "taken"), B_FILE_EXISTS);
-	EXPECT_TRUE(std::filesystem::exists(fBoot + "/home/docs/note"));
+	EXPECT_TRUE(std::filesystem::exists(fBoot.Host("home/docs/note")));
 	ASSERT_EQ(entry.MoveTo(&home, "taken", true), B_OK);
 	path.SetTo(&entry);
 	EXPECT_STREQ(path.Path(), "/boot/home/taken");
@@ -205,7 +211,7 @@ TEST_F(EntryTest, RenameMoveAndRemoveFollowTheEntry)
 
 	ASSERT_EQ(entry.Remove(), B_OK);
 	EXPECT_FALSE(entry.Exists());
-	EXPECT_FALSE(std::filesystem::exists(fBoot + "/home/taken"));
+	EXPECT_FALSE(std::filesystem::exists(fBoot.Host("home/taken")));
 	BEntry folder("/boot/home/docs");
 	EXPECT_EQ(folder.Remove(), B_OK);
 }
@@ -213,7 +219,7 @@ TEST_F(EntryTest, RenameMoveAndRemoveFollowTheEntry)
 TEST_F(EntryTest, NonUtf8NamesSurvivePathsAndRefs)
 {
 	const std::string name = "caf\xe9-\xff\x01";
-	WriteFile(fBoot + "/home/" + name, "x");
+	WriteFile(fBoot.Host("home/") + name, "x");
 	std::string platformPath = "/boot/home/" + name;
 	entry_ref ref;
 	ASSERT_EQ(get_ref_for_path(platformPath.c_str(), &ref), B_OK);

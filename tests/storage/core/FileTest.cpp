@@ -1,13 +1,19 @@
 // BFile: open modes, reads and writes, sizes.
 
-#include "StorageFixture.h"
+#include "../HostFiles.h"
+
+#include <testsupport/TemporaryBoot.h>
 
 #include <Entry.h>
 #include <File.h>
 
+#include <string>
+
 namespace {
 
-using FileTest = StorageFixture;
+using storagetest::WriteFile;
+
+using FileTest = testsupport::BootTest;
 
 TEST_F(FileTest, ModesDecideWhatHappensToTheFile)
 {
@@ -75,7 +81,7 @@ TEST_F(FileTest, FoldersAndBadModesAreRefused)
 
 TEST_F(FileTest, OpenByRefAndEntry)
 {
-	WriteFile(fBoot + "/f", "data");
+	WriteFile(fBoot.Host("f"), "data");
 	entry_ref ref;
 	ASSERT_EQ(get_ref_for_path("/boot/f", &ref), B_OK);
 	BFile byRef(&ref, B_READ_ONLY);

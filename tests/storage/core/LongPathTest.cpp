@@ -2,24 +2,28 @@
 // kit names, opens, lists, moves and tags them like any other, and says
 // B_NAME_TOO_LONG where a caller's buffer cannot hold a path.
 
-#include "StorageFixture.h"
+#include <testsupport/TemporaryBoot.h>
 
 #include <Directory.h>
 #include <Entry.h>
 #include <File.h>
 #include <Node.h>
 #include <Path.h>
+#include <StoragePrivate.h>
 #include <SymLink.h>
 #include <TypeConstants.h>
 #include <fs_info.h>
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <set>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,16 +34,15 @@ constexpr size_t kDepths[] = {1100, 5000};
 // A chain of folders below /boot/home whose paths run past 6000 bytes, made
 // name by name with mkdirat and openat, and the test's own way into it: the
 // kit's answers are checked against what openat and the f*xattr calls see.
-class DeepTree : public StorageFixture {
+class DeepTree : public testsupport::BootTest {
 protected:
 	void SetUp() override
 	{
-		StorageFixture::SetUp();
-		std::filesystem::create_directories(fBoot + "/home");
-		UniqueFd folder(open((fBoot + "/home").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+		std::filesystem::create_directories(fBoot.Host("home"));
+		UniqueFd folder(open(fBoot.Host("home").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
 		ASSERT_TRUE(folder.IsValid());
 		std::string path = "/boot/home";
-		for (int level = 0; fBoot.size() + path.size() < 6500; level++) {
+		for (int level = 0; fBoot.Host().size() + path.size() < 6500; level++) {
 			char prefix[32];
 			snprintf(prefix, sizeof(prefix), "level-%02d-", level);
 			std::string name = prefix + std::string(200 - strlen(prefix), 'a' + level % 26);
@@ -57,7 +60,7 @@ protected:
 	std::string FolderDeeperThan(size_t bytes) const
 	{
 		for (const std::string& level : fLevels) {
-			if (Host(level).size() >= bytes)
+			if (fBoot.Host(level).size() >= bytes)
 				return level;
 		}
 		ADD_FAILURE() << "no folder " << bytes << " bytes deep";
@@ -67,7 +70,7 @@ protected:
 	// Opens a platform path below /boot one name at a time.
 	UniqueFd OracleOpen(const std::string& platformPath, int flags) const
 	{
-		UniqueFd folder(open(fBoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+		UniqueFd folder(open(fBoot.Host().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
 		std::string_view rest = std::string_view(platformPath).substr(strlen("/boot/"));
 		for (;;) {
 			size_t slash = rest.find('/');
@@ -178,10 +181,10 @@ TEST_F(DeepTree, NodesAndFilesReadAndWriteThroughRefs)
 		ASSERT_EQ(node.InitCheck(), B_OK);
 		// An open file has no way up to its folder once the host cannot name
 		// it: that is said, not guessed.
-		const bool nameable = Host(file).size() < PATH_MAX;
+		const bool nameable = fBoot.Host(file).size() < PATH_MAX;
 		std::string hostPath;
 		EXPECT_EQ(node.CurrentHostPath(&hostPath), nameable ? B_OK : B_NAME_TOO_LONG);
-		EXPECT_EQ(hostPath, nameable ? Host(file) : std::string());
+		EXPECT_EQ(hostPath, nameable ? fBoot.Host(file) : std::string());
 		BString mood;
 		ASSERT_EQ(node.ReadAttrString("Mood", &mood), B_OK);
 		EXPECT_STREQ(mood.String(), "calm");
@@ -209,9 +212,9 @@ TEST_F(DeepTree, NodesAndFilesReadAndWriteThroughRefs)
 
 		// The attribute primitives take the whole host path too.
 		std::string data;
-		ASSERT_EQ(platform::ReadAttrData({Host(file), true}, "Energy", &data), B_OK);
+		ASSERT_EQ(platform::ReadAttrData({fBoot.Host(file), true}, "Energy", &data), B_OK);
 		EXPECT_EQ(data.size(), sizeof(energy));
-		ASSERT_EQ(platform::WriteAttrData({Host(file), true}, "Mood", B_STRING_TYPE, "sad"),
+		ASSERT_EQ(platform::WriteAttrData({fBoot.Host(file), true}, "Mood", B_STRING_TYPE, "sad"),
 			B_OK);
 		EXPECT_EQ(OracleAttr(file, "user.Mood"), "sad");
 
@@ -274,7 +277,7 @@ TEST_F(DeepTree, FoldersListCreateAndMoveBeyondTheHostsLength)
 
 	// The open folder follows a move of a folder far above it.
 	std::string top = fLevels.front();
-	ASSERT_EQ(rename(Host(top).c_str(), Host(top + "-moved").c_str()), 0);
+	ASSERT_EQ(rename(fBoot.Host(top).c_str(), fBoot.Host(top + "-moved").c_str()), 0);
 	std::string moved = top + "-moved" + folder.substr(top.size());
 	BEntry now;
 	ASSERT_EQ(dir.GetEntry(&now), B_OK);
@@ -291,10 +294,10 @@ TEST_F(DeepTree, NormalizedPathsResolveLinksAndDotsAtAnyLength)
 	// A short link into the tree: the path through it is shorter than the
 	// host takes, its canonical form longer.
 	ASSERT_EQ(symlink(near.substr(strlen("/boot/home/")).c_str(),
-		Host("/boot/home/shortcut").c_str()), 0);
+		fBoot.Host("/boot/home/shortcut").c_str()), 0);
 	std::string viaLink = "/boot/home/shortcut" + deep.substr(near.size()) + "/note";
-	ASSERT_LT(Host(viaLink).size(), size_t(PATH_MAX));
-	ASSERT_GE(Host(deep).size(), size_t(PATH_MAX));
+	ASSERT_LT(fBoot.Host(viaLink).size(), size_t(PATH_MAX));
+	ASSERT_GE(fBoot.Host(deep).size(), size_t(PATH_MAX));
 
 	std::string last = deep.substr(deep.rfind('/') + 1);
 	const std::string cases[] = {

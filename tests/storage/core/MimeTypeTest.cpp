@@ -1,16 +1,18 @@
 // The MIME database: installing types, descriptions, and the attribute
 // information the result views build their columns from.
 
-#include "StorageFixture.h"
+#include <testsupport/TemporaryBoot.h>
 
 #include <Message.h>
 #include <Mime.h>
 #include <Node.h>
 #include <TypeConstants.h>
 
+#include <string>
+
 namespace {
 
-using MimeTypeTest = StorageFixture;
+using MimeTypeTest = testsupport::BootTest;
 
 BMessage
 SampleAttrInfo()

@@ -1,14 +1,18 @@
 // The platform's /boot and the host's folders, translated both ways.
 
-#include "StorageFixture.h"
+#include <testsupport/TemporaryBoot.h>
 
 #include <Entry.h>
+#include <StoragePrivate.h>
+
+#include <cstdlib>
+#include <string>
 
 #include <sys/stat.h>
 
 namespace {
 
-using PathNamespaceTest = StorageFixture;
+using PathNamespaceTest = testsupport::BootTest;
 
 TEST_F(PathNamespaceTest, BootMapsToItsHostFolderBothWays)
 {
@@ -17,9 +21,9 @@ TEST_F(PathNamespaceTest, BootMapsToItsHostFolderBothWays)
 		std::string host;
 	};
 	const Case cases[] = {
-		{"/boot", fBoot},
-		{"/boot/home", fBoot + "/home"},
-		{"/boot/home/config/settings", fBoot + "/home/config/settings"},
+		{"/boot", fBoot.Host()},
+		{"/boot/home", fBoot.Host("home")},
+		{"/boot/home/config/settings", fBoot.Host("home/config/settings")},
 		{"/tmp/elsewhere", "/tmp/elsewhere"},
 		{"/", "/"},
 	};
@@ -32,7 +36,7 @@ TEST_F(PathNamespaceTest, BootMapsToItsHostFolderBothWays)
 TEST_F(PathNamespaceTest, NamesThatOnlyStartLikeBootAreNotTranslated)
 {
 	EXPECT_EQ(platform::HostPath("/bootstrap/x"), "/bootstrap/x");
-	EXPECT_EQ(platform::PlatformPath(fBoot + "x/y"), fBoot + "x/y");
+	EXPECT_EQ(platform::PlatformPath(fBoot.Host() + "x/y"), fBoot.Host() + "x/y");
 	EXPECT_EQ(platform::HostPath("boot/relative"), "boot/relative");
 }
 
@@ -40,13 +44,13 @@ TEST_F(PathNamespaceTest, DotDotAboveBootLeadsToThePlatformRootNotTheHostFolder)
 {
 	EXPECT_EQ(platform::HostPath("/boot/.."), "/");
 	EXPECT_EQ(platform::HostPath("/boot/../etc"), "/etc");
-	EXPECT_EQ(platform::HostPath("/boot/home/../x/./y"), fBoot + "/x/y");
-	EXPECT_EQ(platform::HostPath("/boot/.hidden"), fBoot + "/.hidden");
+	EXPECT_EQ(platform::HostPath("/boot/home/../x/./y"), fBoot.Host("x/y"));
+	EXPECT_EQ(platform::HostPath("/boot/.hidden"), fBoot.Host(".hidden"));
 }
 
 TEST_F(PathNamespaceTest, ResetPicksUpANewBootFolderAndCreatesIt)
 {
-	std::string other = fRoot + "/other/boot";
+	std::string other = fBoot.Root() + "/other/boot";
 	setenv("HOLLISK_BOOT", other.c_str(), 1);
 	platform::ResetStorageForTesting();
 	EXPECT_EQ(platform::HostPath("/boot/a"), other + "/a");
@@ -64,7 +68,7 @@ TEST_F(PathNamespaceTest, ResetPicksUpANewBootFolderAndCreatesIt)
 TEST_F(PathNamespaceTest, DefaultBootFolderFollowsXdgDataHome)
 {
 	unsetenv("HOLLISK_BOOT");
-	std::string data = fRoot + "/data";
+	std::string data = fBoot.Root() + "/data";
 	setenv("XDG_DATA_HOME", data.c_str(), 1);
 	platform::ResetStorageForTesting();
 	EXPECT_EQ(platform::BootHostRoot(), data + "/hollisk/boot");

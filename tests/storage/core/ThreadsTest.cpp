@@ -1,28 +1,35 @@
 // The storage state shared by every thread: the volume table, the folder
 // map and attribute writes, used from many threads at once.
 
-#include "StorageFixture.h"
+#include "../HostFiles.h"
+
+#include <testsupport/TemporaryBoot.h>
 
 #include <Directory.h>
 #include <Entry.h>
 #include <Node.h>
 #include <Path.h>
+#include <StoragePrivate.h>
 #include <TypeConstants.h>
 
 #include <atomic>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include <sys/stat.h>
 
 namespace {
 
+using storagetest::WriteFile;
+
 constexpr int kThreads = 8;
 
-using StorageThreadsTest = StorageFixture;
+using StorageThreadsTest = testsupport::BootTest;
 
 TEST_F(StorageThreadsTest, FirstUseOfAnImplicitVolumeFromManyThreadsGivesOneId)
 {
-	std::string outside = fRoot + "/outside";
+	std::string outside = fBoot.Root() + "/outside";
 	std::filesystem::create_directories(outside);
 	std::vector<dev_t> seen(kThreads, -1);
 	std::vector<std::thread> threads;
@@ -45,7 +52,7 @@ TEST_F(StorageThreadsTest, RefsResolveWhileOtherThreadsMoveFolders)
 	// while readers resolve refs of files inside all of them.
 	std::vector<ino_t> folders;
 	for (int i = 0; i < kThreads; i++) {
-		std::string folder = fBoot + "/f" + std::to_string(i);
+		std::string folder = fBoot.Host("f") + std::to_string(i);
 		std::filesystem::create_directories(folder + "/inner");
 		WriteFile(folder + "/inner/file");
 		BDirectory inner(("/boot/f" + std::to_string(i) + "/inner").c_str());
@@ -92,7 +99,7 @@ TEST_F(StorageThreadsTest, RefsResolveWhileOtherThreadsMoveFolders)
 
 TEST_F(StorageThreadsTest, ConcurrentTypedWritesNeverMixDataAndType)
 {
-	WriteFile(fBoot + "/shared");
+	WriteFile(fBoot.Host("shared"));
 	std::vector<std::thread> threads;
 	for (int i = 0; i < kThreads; i++) {
 		threads.emplace_back([&, i] {

@@ -1,6 +1,8 @@
 // The attribute and MIME tools, run as programs on a private boot volume.
 
-#include "StorageFixture.h"
+#include "../HostFiles.h"
+
+#include <testsupport/TemporaryBoot.h>
 
 #include <Message.h>
 #include <MimeType.h>
@@ -9,6 +11,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -18,24 +21,25 @@ extern char** environ;
 
 namespace {
 
+using storagetest::WriteFile;
+
 struct ToolRun {
 	int exitCode = -1;
 	std::string out;
 	std::string err;
 };
 
-class ToolsTest : public StorageFixture {
+class ToolsTest : public testsupport::BootTest {
 protected:
 	void SetUp() override
 	{
-		StorageFixture::SetUp();
-		WriteFile(fBoot + "/file", "data");
+		WriteFile(fBoot.Host("file"), "data");
 	}
 
 	ToolRun Tool(const std::string& tool, std::vector<std::string> arguments)
 	{
 		std::string program = std::string(HOLLISK_TOOLS_DIR) + "/" + tool;
-		std::string outPath = fRoot + "/out", errPath = fRoot + "/err";
+		std::string outPath = fBoot.Root() + "/out", errPath = fBoot.Root() + "/err";
 		posix_spawn_file_actions_t actions;
 		posix_spawn_file_actions_init(&actions);
 		posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(),

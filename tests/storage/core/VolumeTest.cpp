@@ -1,9 +1,13 @@
 // The volume table: roster order, refused roots, persistence and the facts
 // the saved-query matching relies on.
 
-#include "StorageFixture.h"
+#include "../HostFiles.h"
+
+#include <testsupport/TemporaryBoot.h>
+#include <testsupport/TemporaryFolder.h>
 
 #include <Directory.h>
+#include <StoragePrivate.h>
 #include <Volume.h>
 #include <VolumeRoster.h>
 #include <fs_info.h>
@@ -11,18 +15,26 @@
 #include <MountTable.h>
 #include <RefusedVolumes.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 
 namespace {
 
-class VolumeTest : public StorageFixture {
+using storagetest::WriteFile;
+
+class VolumeTest : public testsupport::BootTest {
 protected:
 	std::string MakeFolder(const std::string& name)
 	{
-		std::string path = fRoot + "/" + name;
+		std::string path = fBoot.Root() + "/" + name;
 		std::filesystem::create_directories(path);
 		return path;
 	}
@@ -74,8 +86,8 @@ TEST_F(VolumeTest, NestedRootsAreTakenDuplicateAndMissingOnesRefusedWithADiagnos
 	std::string a = MakeFolder("a");
 	std::string inner = MakeFolder("a/inner");
 	std::string insideBoot = MakeFolder("boot/sub");
-	std::string list = a + ":" + inner + ":" + a + ":" + insideBoot + ":" + fRoot
-		+ "/missing:" + fRoot;
+	std::string list = a + ":" + inner + ":" + a + ":" + insideBoot + ":" + fBoot.Root()
+		+ "/missing:" + fBoot.Root();
 	setenv("HOLLISK_VOLUMES", list.c_str(), 1);
 	testing::internal::CaptureStderr();
 	platform::ResetStorageForTesting();
@@ -85,12 +97,12 @@ TEST_F(VolumeTest, NestedRootsAreTakenDuplicateAndMissingOnesRefusedWithADiagnos
 	EXPECT_EQ(platform::CountRefusedVolumes(), 2);
 	EXPECT_NE(diagnostics.find(a + " refused: the same folder as"), std::string::npos)
 		<< diagnostics;
-	EXPECT_NE(diagnostics.find(fRoot + "/missing refused: not a folder"), std::string::npos)
+	EXPECT_NE(diagnostics.find(fBoot.Root() + "/missing refused: not a folder"), std::string::npos)
 		<< diagnostics;
 	// A path belongs to the innermost volume holding it.
 	const std::vector<std::pair<std::string, dev_t>> owners = {
 		{a + "/x", 2}, {inner + "/x", 3}, {inner, 3}, {insideBoot + "/x", 4},
-		{platform::BootHostRoot() + "/x", 1}, {fRoot + "/x", 5}};
+		{platform::BootHostRoot() + "/x", 1}, {fBoot.Root() + "/x", 5}};
 	for (const auto& [path, device] : owners) {
 		const platform::VolumeInfo* volume = platform::VolumeForHostPath(path);
 		ASSERT_NE(volume, nullptr) << path;
@@ -103,9 +115,8 @@ TEST_F(VolumeTest, MemoryBackedFolderIsNotPersistentButDiskIs)
 	struct statfs memory;
 	if (statfs("/dev/shm", &memory) != 0 || memory.f_type != TMPFS_MAGIC)
 		GTEST_SKIP() << "no tmpfs at /dev/shm here";
-	std::string shm = "/dev/shm/hollisk-volume-" + std::to_string(getpid());
-	std::filesystem::create_directories(shm);
-	setenv("HOLLISK_VOLUMES", shm.c_str(), 1);
+	const testsupport::TemporaryFolder shm("/dev/shm");
+	setenv("HOLLISK_VOLUMES", shm.Path().c_str(), 1);
 	platform::ResetStorageForTesting();
 
 	BVolume ram(2);
@@ -122,20 +133,19 @@ TEST_F(VolumeTest, MemoryBackedFolderIsNotPersistentButDiskIs)
 	EXPECT_TRUE(boot.KnowsQuery());
 	EXPECT_TRUE(boot.KnowsAttr());
 	EXPECT_TRUE(boot.KnowsMime());
-	std::filesystem::remove_all(shm);
 }
 
 TEST_F(VolumeTest, FactsMatchTheHostFolder)
 {
 	BVolume boot(1);
 	struct statvfs host;
-	ASSERT_EQ(statvfs(fBoot.c_str(), &host), 0);
+	ASSERT_EQ(statvfs(fBoot.Host().c_str(), &host), 0);
 	EXPECT_EQ(boot.Capacity(), off_t(host.f_blocks) * off_t(host.f_frsize));
 
 	fs_info info;
 	ASSERT_EQ(fs_stat_dev(1, &info), B_OK);
 	struct stat st;
-	ASSERT_EQ(stat(fBoot.c_str(), &st), 0);
+	ASSERT_EQ(stat(fBoot.Host().c_str(), &st), 0);
 	EXPECT_EQ(info.dev, 1);
 	EXPECT_EQ(info.root, st.st_ino);
 	EXPECT_STREQ(info.volume_name, "boot");
@@ -155,12 +165,12 @@ TEST_F(VolumeTest, FileSystemIsDescribedEvenWithoutItsMountListed)
 	// read from the file system itself must agree with the table's.
 	platform::MountTable table;
 	table.Refresh();
-	const platform::MountEntry* listed = table.MountFor(fBoot);
+	const platform::MountEntry* listed = table.MountFor(fBoot.Host());
 	if (listed == nullptr)
 		GTEST_SKIP() << "no listed mount to compare with: FactsMatchTheHostFolder covers this";
 	struct stat st;
-	ASSERT_EQ(stat(fBoot.c_str(), &st), 0);
-	platform::MountEntry described = platform::MountTable::Describe(fBoot, st.st_dev);
+	ASSERT_EQ(stat(fBoot.Host().c_str(), &st), 0);
+	platform::MountEntry described = platform::MountTable::Describe(fBoot.Host(), st.st_dev);
 	if (listed->fsType == "ext4" || listed->fsType == "xfs" || listed->fsType == "btrfs"
 		|| listed->fsType == "tmpfs") {
 		EXPECT_EQ(described.fsType, listed->fsType);
@@ -178,14 +188,14 @@ TEST_F(VolumeTest, RootCreationTimeIsStableAndNotInTheFuture)
 	EXPECT_TRUE(root.IsRootDirectory());
 	time_t first = 0, second = 0;
 	ASSERT_EQ(root.GetCreationTime(&first), B_OK);
-	WriteFile(fBoot + "/touch");	// changes the folder's ctime and mtime
+	WriteFile(fBoot.Host("touch"));	// changes the folder's ctime and mtime
 	BDirectory again;
 	ASSERT_EQ(boot.GetRootDirectory(&again), B_OK);
 	ASSERT_EQ(again.GetCreationTime(&second), B_OK);
 	EXPECT_GT(first, 0);
 	EXPECT_LE(first, time(nullptr));
 	struct statx sx;
-	if (statx(AT_FDCWD, fBoot.c_str(), 0, STATX_BTIME, &sx) == 0
+	if (statx(AT_FDCWD, fBoot.Host().c_str(), 0, STATX_BTIME, &sx) == 0
 		&& (sx.stx_mask & STATX_BTIME) != 0) {
 		EXPECT_EQ(first, time_t(sx.stx_btime.tv_sec));
 		EXPECT_EQ(first, second);

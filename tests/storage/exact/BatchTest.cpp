@@ -7,6 +7,7 @@
 #include "ExactTestSupport.h"
 
 #include <cerrno>
+#include <filesystem>
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -5,15 +5,16 @@
 // live sets, a fresh fetch and the host to agree.
 #pragma once
 
-#include "../query/LiveTestSupport.h"
+#include "../HostFiles.h"
 #include "EntrySets.h"
 #include "LiveSet.h"
 #include "WatchedPredicates.h"
 
+#include <testsupport/TemporaryBoot.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,15 +57,13 @@ class ExactTest : public ::testing::Test {
 protected:
 	ExactTest()
 		:
-		fOutside(fBoot.Host() + "-outside")
+		fOutside(fBoot.Root() + "/outside")
 	{
 	}
 
 	~ExactTest() override
 	{
 		fSets.clear();
-		std::error_code ignored;
-		std::filesystem::remove_all(fOutside, ignored);
 	}
 
 	void SetUp() override
@@ -119,7 +118,7 @@ protected:
 			std::chrono::duration_cast<std::chrono::milliseconds>(kSettle));
 	}
 
-	storagetest::TempBoot fBoot;
+	testsupport::TemporaryBoot fBoot;
 	std::string fOutside;
 	LiveSets fSets;
 };

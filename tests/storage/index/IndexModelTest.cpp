@@ -7,6 +7,8 @@
 #include "index/InotifyWatcher.h"
 #include "index/VolumeIndex.h"
 
+#include <testsupport/TemporaryFolder.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -108,11 +110,8 @@ class IndexModel : public testing::Test {
 public:
 	void SetUp() override
 	{
-		char pattern[] = "/tmp/hollisk-index-XXXXXX";
-		ASSERT_NE(mkdtemp(pattern), nullptr);
-		fTop = pattern;
-		fRoot = fTop + "/volume";
-		fOutside = fTop + "/outside";
+		fRoot = fTop.Path() + "/volume";
+		fOutside = fTop.Path() + "/outside";
 		ASSERT_EQ(mkdir(fRoot.c_str(), 0755), 0);
 		ASSERT_EQ(mkdir(fOutside.c_str(), 0755), 0);
 	}
@@ -121,7 +120,6 @@ public:
 	{
 		fApplier.reset();
 		fIndex.reset();
-		std::filesystem::remove_all(fTop);
 	}
 
 	std::string At(const std::string& relative) const { return fRoot + "/" + relative; }
@@ -224,7 +222,8 @@ public:
 		ASSERT_EQ(rename(from.c_str(), to.c_str()), 0) << from << " -> " << to;
 	}
 
-	std::string fTop, fRoot, fOutside;
+	testsupport::TemporaryFolder fTop;
+	std::string fRoot, fOutside;
 	InotifyWatcher fWatcher;
 	LimitedWatcher fLimited{fWatcher};
 	NoWatcher fNoWatcher;
@@ -476,6 +475,7 @@ TEST_F(IndexModel, AFolderWhoseWatchFoundNothingIsWatchedWhenFound)
 	Apply();
 	ExpectLikeAFreshWalk("a change after");
 }
+
 
 // A walk again after an overflow reads attributes only where a node's status
 // changed since the index it replaces: the others keep what that index had

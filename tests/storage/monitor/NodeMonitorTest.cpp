@@ -1,12 +1,18 @@
 // Node monitoring on real files: every opcode with its fields, watches that
 // follow their node, the order of messages, and stopping.
-#include "../query/LiveTestSupport.h"
+#include "../HostFiles.h"
 
 #include "index/IndexService.h"
 
+#include <testsupport/Eventually.h>
+#include <testsupport/MessageRecorder.h>
+#include <testsupport/TemporaryBoot.h>
+
 #include <AppDefs.h>
 #include <Directory.h>
+#include <Messenger.h>
 #include <NodeMonitor.h>
+#include <StoragePrivate.h>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +22,7 @@
 namespace {
 
 using namespace storagetest;
+using testsupport::ScopedRecorder;
 
 constexpr int32 kBoot = int32(platform::kBootDevice);
 
@@ -39,13 +46,12 @@ protected:
 	// Waits for the message count and returns them all.
 	std::vector<BMessage> WaitMessages(size_t count)
 	{
-		EXPECT_TRUE(WaitFor([&] { return fRecorder->Count() >= count; }))
-			<< fRecorder->Count() << " of " << count;
+		EXPECT_TRUE(fRecorder->WaitForCount(count));
 		return fRecorder->Messages();
 	}
 
-	TempBoot fBoot;
-	RecorderHandle fRecorder;
+	testsupport::TemporaryBoot fBoot;
+	ScopedRecorder fRecorder;
 };
 
 
@@ -160,27 +166,27 @@ TEST_F(NodeMonitorTest, FlagsChooseWhatIsReported)
 
 TEST_F(NodeMonitorTest, StopWatchingEndsOneWatchAndRefusesAWatchThatIsNot)
 {
-	RecorderHandle witness;
+	ScopedRecorder witness;
 	const node_ref folder = Node("a");
 	const BMessenger target(fRecorder.Get());
 	EXPECT_EQ(watch_node(&folder, B_STOP_WATCHING, target), B_BAD_VALUE);
 	ASSERT_EQ(watch_node(&folder, B_WATCH_DIRECTORY, target), B_OK);
 	ASSERT_EQ(watch_node(&folder, B_WATCH_DIRECTORY, BMessenger(witness.Get())), B_OK);
 	WriteFile(fBoot.Host("a/one"));
-	ASSERT_TRUE(WaitFor([&] { return fRecorder->Count() == 1 && witness->Count() == 1; }));
+	ASSERT_EVENTUALLY(fRecorder->Count() == 1 && witness->Count() == 1);
 
 	ASSERT_EQ(watch_node(&folder, B_STOP_WATCHING, target), B_OK);
 	EXPECT_EQ(watch_node(&folder, B_STOP_WATCHING, target), B_BAD_VALUE);
 	WriteFile(fBoot.Host("a/two"));
-	ASSERT_TRUE(WaitFor([&] { return witness->Count() == 2; }));
-	ASSERT_TRUE(WaitFor([&] { return !fRecorder->IsMessageWaiting(); }));
+	ASSERT_EVENTUALLY(witness->Count() == 2);
+	ASSERT_EVENTUALLY(!fRecorder->IsMessageWaiting());
 	EXPECT_EQ(fRecorder->Count(), 1u);
 }
 
 
 TEST_F(NodeMonitorTest, StopWatchingAllEndsEveryWatchOfTheTarget)
 {
-	RecorderHandle witness;
+	ScopedRecorder witness;
 	const BMessenger target(fRecorder.Get());
 	const node_ref a = Node("a"), b = Node("b"), file = Node("a/file");
 	ASSERT_EQ(watch_node(&a, B_WATCH_DIRECTORY, target), B_OK);
@@ -192,8 +198,8 @@ TEST_F(NodeMonitorTest, StopWatchingAllEndsEveryWatchOfTheTarget)
 	SetString(fBoot.Host("a/file"), "x", "1");
 	WriteFile(fBoot.Host("a/new"));
 	rename(fBoot.Host("a/file").c_str(), fBoot.Host("b/file").c_str());
-	ASSERT_TRUE(WaitFor([&] { return witness->Count() == 1; }));
-	ASSERT_TRUE(WaitFor([&] { return !fRecorder->IsMessageWaiting(); }));
+	ASSERT_EVENTUALLY(witness->Count() == 1);
+	ASSERT_EVENTUALLY(!fRecorder->IsMessageWaiting());
 	EXPECT_EQ(fRecorder->Count(), 0u);
 	EXPECT_EQ(watch_node(&file, B_STOP_WATCHING, target), B_BAD_VALUE);
 }
@@ -221,11 +227,11 @@ TEST_F(NodeMonitorTest, FoldersCreatedWhileRunningAreWatchedToo)
 	EXPECT_STREQ(messages[0].FindString("name"), "sub");
 	// The new folder joined the index: watching it reports its entries.
 	const node_ref sub = Node("a/sub");
-	RecorderHandle second;
+	ScopedRecorder second;
 	ASSERT_EQ(watch_node(&sub, B_WATCH_DIRECTORY, BMessenger(second.Get())), B_OK);
 	WriteFile(fBoot.Host("a/sub/deeper/x"));
 	WriteFile(fBoot.Host("a/sub/y"));
-	ASSERT_TRUE(WaitFor([&] { return second->Count() == 1; }));
+	ASSERT_EVENTUALLY(second->Count() == 1);
 	EXPECT_STREQ(second->Messages()[0].FindString("name"), "y");
 }
 

@@ -2,12 +2,17 @@
 // index walks down to them, a query finds them and a live query follows
 // their changes, and those of folders made down there later, like any
 // other entry's.
-#include "LiveTestSupport.h"
+#include "../HostFiles.h"
 
 #include "index/EntryReader.h"
 
+#include <testsupport/MessageRecorder.h>
+#include <testsupport/TemporaryBoot.h>
+
 #include <AppDefs.h>
+#include <Messenger.h>
 #include <Query.h>
+#include <StoragePrivate.h>
 #include <Volume.h>
 
 #include <gtest/gtest.h>
@@ -121,7 +126,7 @@ protected:
 			<< strerror(errno);
 	}
 
-	TempBoot fBoot;
+	testsupport::TemporaryBoot fBoot;
 	std::vector<Level> fLevels;	// shallowest first
 };
 
@@ -196,7 +201,7 @@ TEST_P(DeepIndexTest, LiveQueryFollowsChangesPastTheHostsPathLength)
 	Tag(bottom, "song.mp3", "red");
 	const uint64 song = InodeAt(bottom.folder.Get(), "song.mp3");
 
-	RecorderHandle recorder;
+	testsupport::ScopedRecorder recorder;
 	BVolume volume(platform::kBootDevice);
 	BQuery query;
 	query.SetVolume(&volume);
@@ -212,8 +217,7 @@ TEST_P(DeepIndexTest, LiveQueryFollowsChangesPastTheHostsPathLength)
 	size_t expected = 0;
 	const auto nextUpdate = [&](int32 opcode, uint64 folder, const char* leaf) {
 		expected++;
-		ASSERT_TRUE(WaitFor([&] { return recorder->Count() >= expected; }))
-			<< "no update for " << leaf;
+		ASSERT_TRUE(recorder->WaitForCount(expected)) << "no update for " << leaf;
 		const BMessage update = recorder->Messages()[expected - 1];
 		EXPECT_EQ(update.what, B_QUERY_UPDATE);
 		EXPECT_EQ(update.GetInt32("opcode", 0), opcode) << leaf;

@@ -113,6 +113,9 @@ ReadReference(const std::string& root)
 struct OraclePredicate {
 	const char* text;
 	std::function<bool(const ReferenceEntry&)> matches;
+	// One of the few the live tests watch: each costs them a live query, and
+	// a fresh fetch every time they check.
+	bool live = false;
 };
 
 

@@ -1,19 +1,27 @@
 // BQuery against real files: its API contract, a correctness oracle over a
 // generated tree, and live updates that keep every live set exact.
-#include "LiveTestSupport.h"
+#include "../HostFiles.h"
 #include "QueryOracle.h"
 
 #include "index/IndexService.h"
 
+#include <testsupport/Eventually.h>
+#include <testsupport/LoweredInotifyQueue.h>
+#include <testsupport/MessageRecorder.h>
+#include <testsupport/TemporaryBoot.h>
+
 #include <AppDefs.h>
 #include <Entry.h>
+#include <Messenger.h>
 #include <NodeMonitor.h>
 #include <Path.h>
 #include <Query.h>
+#include <StoragePrivate.h>
 #include <Volume.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <random>
@@ -26,11 +34,16 @@
 namespace {
 
 using namespace storagetest;
+using testsupport::ScopedRecorder;
+using testsupport::TemporaryBoot;
 
 constexpr uint32 kString = FourCC("CSTR");
 constexpr uint32 kInt32 = FourCC("LONG");
 constexpr uint32 kInt64 = FourCC("LLNG");
 constexpr uint32 kDouble = FourCC("DBLE");
+// After an overflow the index walks the whole volume again: many seconds
+// under the sanitizers, more on a loaded machine, past the suite's patience.
+constexpr testsupport::Patience kOverflowPatience = std::chrono::seconds(60);
 
 
 std::set<EntryKey>
@@ -59,7 +72,7 @@ protected:
 			GTEST_SKIP() << "no user attributes on " << fBoot.Host();
 	}
 
-	TempBoot fBoot;
+	TemporaryBoot fBoot;
 };
 
 
@@ -154,7 +167,7 @@ TEST_F(QueryTest, GetNextGivesEachMatchOnceThenEntryNotFoundAndNeverTheRoot)
 // The generated tree of the oracle: folders with files of many names,
 // attributes of every kind, links (one looping), old and new times.
 void
-MakeTree(const TempBoot& boot, int files, uint32 seed)
+MakeTree(const TemporaryBoot& boot, int files, uint32 seed)
 {
 	std::mt19937 random(seed);
 	std::vector<std::string> folders = {""};
@@ -215,9 +228,10 @@ OraclePredicates()
 	const auto rating = [](const E& e) { return e.Number<int32>("Test:rating", kInt32); };
 	const int64 year2020 = LocalDate(2020, 1, 1);
 	const int64 yearAgo = LocalMidnightOffset(0, -1);
+	constexpr bool kLive = true;
 	return {
-		{"name==\"*.txt\"", [=](const E& e) { return endsWith(e.leaf, ".txt"); }},
-		{"name==\"alpha*\"", [](const E& e) { return e.leaf.rfind("alpha", 0) == 0; }},
+		{"name==\"*.txt\"", [=](const E& e) { return endsWith(e.leaf, ".txt"); }, kLive},
+		{"name==\"alpha*\"", [](const E& e) { return e.leaf.rfind("alpha", 0) == 0; }, kLive},
 		{"name==\"[a-c]*\"", [](const E& e) { return !e.leaf.empty() && e.leaf[0] >= 'a'
 			&& e.leaf[0] <= 'c'; }},
 		{"name==\"[^a-z]*\"", [](const E& e) {
@@ -235,13 +249,13 @@ OraclePredicates()
 		{"name==\"\xff*\"", [](const E& e) { return e.leaf.rfind("\xff", 0) == 0; }},
 		{"name<\"b\"", [](const E& e) { return e.leaf < "b"; }},
 		{"name==\"*\"", [](const E&) { return true; }},
-		{"Test:tag==\"red\"", [=](const E& e) { return tag(e) == "red"; }},
+		{"Test:tag==\"red\"", [=](const E& e) { return tag(e) == "red"; }, kLive},
 		{"Test:tag==\"*red\"", [=](const E& e) { return tag(e) && endsWith(*tag(e), "red"); }},
-		{"Test:tag!=\"red\"", [=](const E& e) { return tag(e) && *tag(e) != "red"; }},
+		{"Test:tag!=\"red\"", [=](const E& e) { return tag(e) && *tag(e) != "red"; }, kLive},
 		{"Test:tag==\"re\\*d\"", [=](const E& e) { return tag(e) == "re*d"; }},
 		{"Test:tag==\"\"", [=](const E& e) { return tag(e) == ""; }},
 		{"Test:tag>\"green\"", [=](const E& e) { return tag(e) && *tag(e) > "green"; }},
-		{"Test:rating>3", [=](const E& e) { return rating(e) && *rating(e) > 3; }},
+		{"Test:rating>3", [=](const E& e) { return rating(e) && *rating(e) > 3; }, kLive},
 		{"Test:rating<=0 && Test:rating!=-5", [=](const E& e) {
 			return rating(e) && *rating(e) <= 0 && *rating(e) != -5; }},
 		{"Test:rating==\"7\"", [=](const E& e) { return rating(e) == 7; }},
@@ -259,19 +273,19 @@ OraclePredicates()
 			return score && *score < 0.5; }},
 		{"Test:nul==\"ab\"", [](const E& e) { return e.Text("Test:nul") == "ab"; }},
 		{"Test:none!=\"x\"", [](const E&) { return false; }},
-		{"size>100", [](const E& e) { return e.regular && e.size > 100; }},
+		{"size>100", [](const E& e) { return e.regular && e.size > 100; }, kLive},
 		{"size==0 || name==\"*.md\"", [=](const E& e) {
 			return (e.regular && e.size == 0) || endsWith(e.leaf, ".md"); }},
 		{"!(Test:tag==\"red\")", [=](const E& e) { return tag(e) && *tag(e) != "red"; }},
 		{"!(Test:rating<3 || Test:tag==\"blue\")", [=](const E& e) {
-			return rating(e) && *rating(e) >= 3 && tag(e) && *tag(e) != "blue"; }},
+			return rating(e) && *rating(e) >= 3 && tag(e) && *tag(e) != "blue"; }, kLive},
 		{"(Test:tag==\"red\" || Test:tag==\"green\") && Test:rating>=0", [=](const E& e) {
 			return (tag(e) == "red" || tag(e) == "green") && rating(e) && *rating(e) >= 0; }},
 		{"!(!(name==\"*.txt\") && !(Test:rating==1))", [=](const E& e) {
 			return endsWith(e.leaf, ".txt") || rating(e) == 1; }},
 		{"last_modified>%2020-01-01%", [=](const E& e) { return e.modified > year2020; }},
 		{"last_modified<%2020-01-01% && name!=\"beta*\"", [=](const E& e) {
-			return e.modified < year2020 && e.leaf.rfind("beta", 0) != 0; }},
+			return e.modified < year2020 && e.leaf.rfind("beta", 0) != 0; }, kLive},
 		{"created>%1 years ago%", [=](const E& e) { return e.created > yearAgo; }},
 		{"last_modified<=%now% && created>=%2000-01-01%", [](const E&) { return true; }},
 	};
@@ -296,7 +310,7 @@ TEST_F(QueryTest, FetchAgreesWithAnIndependentEvaluatorOnAGeneratedTree)
 // One live query and the set of nodes its fetch and updates make.
 struct LiveSet {
 	const OraclePredicate* predicate;
-	RecorderHandle recorder;
+	ScopedRecorder recorder;
 	std::unique_ptr<BQuery> query;
 	size_t applied = 0;
 	std::set<uint64> nodes;
@@ -370,7 +384,7 @@ StartLiveQueries(const std::vector<OraclePredicate>& predicates,
 // Every live set equals a fresh fetch, and the fresh fetch equals the
 // independent evaluator: the index has caught up and the updates were exact.
 ::testing::AssertionResult
-LiveSetsAreExact(const TempBoot& boot, std::vector<std::unique_ptr<LiveSet>>& sets)
+LiveSetsAreExact(const TemporaryBoot& boot, std::vector<std::unique_ptr<LiveSet>>& sets)
 {
 	const std::vector<ReferenceEntry> reference = ReadReference(boot.Host());
 	std::map<EntryKey, uint64> nodeOf;
@@ -406,14 +420,9 @@ LiveSetsAreExact(const TempBoot& boot, std::vector<std::unique_ptr<LiveSet>>& se
 std::vector<OraclePredicate>
 LivePredicates()
 {
-	std::vector<OraclePredicate> all = OraclePredicates();
 	std::vector<OraclePredicate> chosen;
-	for (const OraclePredicate& predicate : all) {
-		const std::string text = predicate.text;
-		if (text == "name==\"*.txt\"" || text == "Test:tag==\"red\"" || text == "Test:rating>3"
-			|| text == "!(Test:rating<3 || Test:tag==\"blue\")" || text == "size>100"
-			|| text == "Test:tag!=\"red\"" || text == "name==\"alpha*\""
-			|| text == "last_modified<%2020-01-01% && name!=\"beta*\"")
+	for (const OraclePredicate& predicate : OraclePredicates()) {
+		if (predicate.live)
 			chosen.push_back(predicate);
 	}
 	return chosen;
@@ -506,7 +515,7 @@ TEST_F(QueryTest, LiveSetsStayExactThroughRandomFileOperations)
 			const std::string to = fBoot.Host("dir0/moved" + std::to_string(burst / 4));
 			EXPECT_EQ(rename(from.c_str(), to.c_str()), 0);
 		}
-		EXPECT_TRUE(WaitFor([&] { return bool(LiveSetsAreExact(fBoot, sets)); }))
+		EXPECT_EVENTUALLY(LiveSetsAreExact(fBoot, sets))
 			<< "burst " << burst << ": " << LiveSetsAreExact(fBoot, sets).message();
 	}
 }
@@ -517,7 +526,7 @@ TEST_F(QueryTest, UpdatesGoOnlyToMatchStatusFlipsAndMovesThatKeepTheMatchAreSile
 	mkdir(fBoot.Host("a").c_str(), 0755);
 	mkdir(fBoot.Host("b").c_str(), 0755);
 	WriteFile(fBoot.Host("a/file"));
-	RecorderHandle recorder;
+	ScopedRecorder recorder;
 	BVolume volume(platform::kBootDevice);
 	BQuery query;
 	query.SetVolume(&volume);
@@ -530,7 +539,7 @@ TEST_F(QueryTest, UpdatesGoOnlyToMatchStatusFlipsAndMovesThatKeepTheMatchAreSile
 
 	const ino_t node = InodeOf(fBoot.Host("a/file"));
 	SetString(fBoot.Host("a/file"), "Test:tag", "red");
-	ASSERT_TRUE(WaitFor([&] { return recorder->Count() == 1; }));
+	ASSERT_EVENTUALLY(recorder->Count() == 1);
 	const BMessage created = recorder->Messages()[0];
 	EXPECT_EQ(created.what, B_QUERY_UPDATE);
 	EXPECT_EQ(created.GetInt32("opcode", 0), B_ENTRY_CREATED);
@@ -545,7 +554,7 @@ TEST_F(QueryTest, UpdatesGoOnlyToMatchStatusFlipsAndMovesThatKeepTheMatchAreSile
 	SetString(fBoot.Host("b/moved"), "Other", "x");
 	// Then it stops matching: the one update after the first.
 	SetString(fBoot.Host("b/moved"), "Test:tag", "blue");
-	ASSERT_TRUE(WaitFor([&] { return recorder->Count() >= 2; }));
+	ASSERT_EVENTUALLY(recorder->Count() >= 2);
 	const BMessage removed = recorder->Messages()[1];
 	EXPECT_EQ(removed.GetInt32("opcode", 0), B_ENTRY_REMOVED);
 	EXPECT_EQ(removed.GetInt64("node", 0), int64(node));
@@ -555,7 +564,7 @@ TEST_F(QueryTest, UpdatesGoOnlyToMatchStatusFlipsAndMovesThatKeepTheMatchAreSile
 	// A flip back, then deletion: created and removed, in that order.
 	SetString(fBoot.Host("b/moved"), "Test:tag", "red");
 	unlink(fBoot.Host("b/moved").c_str());
-	ASSERT_TRUE(WaitFor([&] { return recorder->Count() >= 4 || recorder->Count() == 2; }));
+	ASSERT_EVENTUALLY(recorder->Count() >= 4 || recorder->Count() == 2);
 	// The two changes may be read in one batch, where the file is simply gone.
 	const std::vector<BMessage> messages = recorder->Messages();
 	if (messages.size() >= 4) {
@@ -581,7 +590,7 @@ TEST_F(QueryTest, TodayQueryChangesAtMidnightWithoutAnyFileChange)
 
 	platform::IndexService& service = platform::IndexService::Default();
 	service.SetTimeForTesting(lateEvening);
-	RecorderHandle recorder;
+	ScopedRecorder recorder;
 	BVolume volume(platform::kBootDevice);
 	BQuery query;
 	query.SetVolume(&volume);
@@ -595,7 +604,7 @@ TEST_F(QueryTest, TodayQueryChangesAtMidnightWithoutAnyFileChange)
 	EXPECT_EQ(names, (std::set<std::string>{"yesterdays", "todays"}));
 
 	service.SetTimeForTesting(afterMidnight);
-	const bool updated = WaitFor([&] { return recorder->Count() >= 1; });
+	const bool updated = testsupport::WaitUntil([&] { return recorder->Count() >= 1; });
 	service.SetTimeForTesting(0);
 	ASSERT_TRUE(updated);
 	const BMessage removed = recorder->Messages()[0];
@@ -607,7 +616,7 @@ TEST_F(QueryTest, TodayQueryChangesAtMidnightWithoutAnyFileChange)
 
 TEST_F(QueryTest, MoveBetweenVolumesLeavesOneQueryAndJoinsTheOther)
 {
-	std::string second = fBoot.Host() + "-second";
+	const std::string second = fBoot.Root() + "/second";
 	ASSERT_EQ(mkdir(second.c_str(), 0755), 0);
 	setenv("HOLLISK_VOLUMES", second.c_str(), 1);
 	platform::ResetStorageForTesting();
@@ -616,7 +625,7 @@ TEST_F(QueryTest, MoveBetweenVolumesLeavesOneQueryAndJoinsTheOther)
 	const dev_t otherDevice = volumes[1].device;
 
 	WriteFile(fBoot.Host("travel.txt"));
-	RecorderHandle here, there;
+	ScopedRecorder here, there;
 	BVolume boot(platform::kBootDevice), other(otherDevice);
 	BQuery onBoot, onOther;
 	for (auto [query, volume, target] : {std::tuple(&onBoot, &boot, here.Get()),
@@ -628,22 +637,18 @@ TEST_F(QueryTest, MoveBetweenVolumesLeavesOneQueryAndJoinsTheOther)
 		EXPECT_EQ(query->CountEntries(), query == &onBoot ? 1 : 0);
 	}
 	ASSERT_EQ(rename(fBoot.Host("travel.txt").c_str(), (second + "/arrived.txt").c_str()), 0);
-	ASSERT_TRUE(WaitFor([&] { return here->Count() == 1 && there->Count() == 1; }));
+	ASSERT_EVENTUALLY(here->Count() == 1 && there->Count() == 1);
 	EXPECT_EQ(here->Messages()[0].GetInt32("opcode", 0), B_ENTRY_REMOVED);
 	const BMessage arrived = there->Messages()[0];
 	EXPECT_EQ(arrived.GetInt32("opcode", 0), B_ENTRY_CREATED);
 	EXPECT_EQ(arrived.GetInt32("device", -1), int32(otherDevice));
 	EXPECT_STREQ(arrived.FindString("name"), "arrived.txt");
-
-	unsetenv("HOLLISK_VOLUMES");
-	std::error_code ignored;
-	std::filesystem::remove_all(second, ignored);
 }
 
 
 TEST_F(QueryTest, DeletedQuerySendsNothingMore)
 {
-	RecorderHandle first, second;
+	ScopedRecorder first, second;
 	BVolume volume(platform::kBootDevice);
 	auto doomed = std::make_unique<BQuery>();
 	doomed->SetVolume(&volume);
@@ -658,14 +663,14 @@ TEST_F(QueryTest, DeletedQuerySendsNothingMore)
 	EXPECT_EQ(doomed->CountEntries() + witness.CountEntries(), 0);
 
 	WriteFile(fBoot.Host("one.log"));
-	ASSERT_TRUE(WaitFor([&] { return first->Count() == 1 && second->Count() == 1; }));
+	ASSERT_EVENTUALLY(first->Count() == 1 && second->Count() == 1);
 	doomed.reset();
 	for (int i = 0; i < 50; i++)
 		WriteFile(fBoot.Host("more" + std::to_string(i) + ".log"));
-	ASSERT_TRUE(WaitFor([&] { return second->Count() == 51; }));
+	ASSERT_EVENTUALLY(second->Count() == 51);
 	// The witness saw every change after the deletion, so would have the
 	// deleted query; its target's queue drained before the witness's did.
-	ASSERT_TRUE(WaitFor([&] { return !first->IsMessageWaiting(); }));
+	ASSERT_EVENTUALLY(!first->IsMessageWaiting());
 	EXPECT_EQ(first->Count(), 1u);
 }
 
@@ -673,26 +678,12 @@ TEST_F(QueryTest, DeletedQuerySendsNothingMore)
 TEST_F(QueryTest, QueueOverflowEndsWithEveryLiveSetExact)
 {
 	// A small host queue makes the overflow certain when this case runs in
-	// its own process; the limit is read when the service starts.
-	std::string previous;
-	if (FILE* file = fopen("/proc/sys/fs/inotify/max_queued_events", "r")) {
-		char buffer[32] = {};
-		if (fgets(buffer, sizeof(buffer), file) != nullptr)
-			previous = buffer;
-		fclose(file);
-	}
-	const auto setLimit = [](const std::string& value) {
-		if (FILE* file = fopen("/proc/sys/fs/inotify/max_queued_events", "w")) {
-			fputs(value.c_str(), file);
-			fclose(file);
-		}
-	};
-	// Lowered only for the moment the service makes its instance, since
-	// the limit is the whole machine's.
-	if (!previous.empty()) {
-		setLimit("1024\n");
+	// its own process; the limit is read when the service starts. Lowered
+	// only for the moment the service makes its instance, since the limit
+	// is the whole machine's.
+	{
+		const testsupport::LoweredInotifyQueue lowered(1024);
 		platform::IndexService::Default();
-		setLimit(previous);
 	}
 
 	MakeTree(fBoot, 200, 5);
@@ -719,8 +710,8 @@ TEST_F(QueryTest, QueueOverflowEndsWithEveryLiveSetExact)
 	}
 	for (std::thread& writer : writers)
 		writer.join();
-	EXPECT_TRUE(WaitFor([&] { return bool(LiveSetsAreExact(fBoot, sets)); }))
-		<< LiveSetsAreExact(fBoot, sets).message();
+	EXPECT_TRUE(testsupport::Eventually([&] { return bool(LiveSetsAreExact(fBoot, sets)); },
+		"every live set exact", kOverflowPatience)) << LiveSetsAreExact(fBoot, sets).message();
 	RecordProperty("overflows", int(platform::IndexService::Default().Overflows() - overflowsBefore));
 }
 

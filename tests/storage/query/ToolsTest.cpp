@@ -1,5 +1,8 @@
 // The query and mkquery tools, run as programs on a temporary boot volume.
-#include "LiveTestSupport.h"
+#include "../HostFiles.h"
+
+#include <testsupport/Eventually.h>
+#include <testsupport/TemporaryBoot.h>
 
 #include <Message.h>
 #include <TypeConstants.h>
@@ -71,7 +74,7 @@ public:
 	// Reads standard output until it holds `text` (or the deadline passes).
 	bool ReadUntil(const std::string& text)
 	{
-		return WaitFor([&] {
+		return testsupport::WaitUntil([&] {
 			Drain(fOut, fOutput, 10);
 			return fOutput.find(text) != std::string::npos;
 		});
@@ -169,7 +172,7 @@ public:
 	// Reads lines until the set is `expected` or the deadline passes.
 	bool WaitForSet(const std::set<std::string>& expected)
 	{
-		return WaitFor([&] {
+		return testsupport::WaitUntil([&] {
 			fChild.Read();
 			Parse();
 			return fSet == expected;
@@ -262,7 +265,7 @@ protected:
 		mkdir(fBoot.Host("home").c_str(), 0755);
 	}
 
-	TempBoot fBoot;
+	testsupport::TemporaryBoot fBoot;
 };
 
 
