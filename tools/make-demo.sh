@@ -2,8 +2,10 @@
 # make-demo.sh BOOTDIR: makes a boot volume that shows what Hollisk is for.
 #
 # In BOOTDIR (the host folder that becomes /boot): a MIME database with a few
-# file types and the attributes their files carry; a few hundred files under
-# /boot/home carrying those attributes (some with icons of their own); saved
+# file types and the attributes their files carry, and every type the
+# desktop knows; a few hundred files under /boot/home carrying those
+# attributes (some with icons of their own), and downloads and notes with the
+# attributes other desktop tools write (origin, tags, comment, rating); saved
 # queries in two levels of groups, some collapsed, some with column and view
 # state of their own, others relying on the file manager's default query
 # templates; and Actions folders per query, per type and for all files.
@@ -101,6 +103,11 @@ for image in image/png image/jpeg; do
 done
 "$BIN/setmime" text/plain "Plain text" -L "Text without markup" >/dev/null
 "$BIN/setmime" "$QUERY_TYPE" "Query" -L "Saved file system query" >/dev/null
+# Every type the desktop knows, with its description, so that files typed by
+# their desktop names below show a Kind; and the generic type ("Generic
+# file"), whose attribute information lists what desktop tools write. The
+# types above keep their own descriptions.
+"$BIN/setmime" --import >/dev/null
 
 # ---- Icons ------------------------------------------------------------------
 
@@ -258,6 +265,51 @@ for i in $(seq 1 24); do
 done
 cp "$HOME_DIR/notes/note 01.txt" "$HOME_DIR/notes/demo readme.txt"
 
+# ---- Downloads and tags -----------------------------------------------------
+
+# What other desktop tools leave on files, written as they write it: the host
+# attribute user.NAME holding plain text. wget --xattr and curl --xattr keep
+# a download's address in xdg.origin.url; file managers keep tags (separated
+# by commas) in xdg.tags, a comment in xdg.comment and a rating of 0 to 10 in
+# baloo.rating.
+xdg() {	# xdg NAME VALUE FILE
+	setfattr -n "user.$1" -v "$2" "$3"
+}
+
+# download NAME TYPE URL: a file as a download tool leaves it, typed.
+download() {
+	local file=$HOME_DIR/downloads/$1
+	case "$2" in
+		image/png) cp "$ICONS/pixel.png" "$file" ;;
+		image/svg+xml) cp "$ICONS/record.svg" "$file" ;;
+		application/pdf) printf '%%PDF-1.4\n%% %s\n%%%%EOF\n' "$1" >"$file" ;;
+		*) printf '%s\n' "$1" >"$file" ;;
+	esac
+	attr -t mime BEOS:TYPE "$2" "$file"
+	xdg xdg.origin.url "$3" "$file"
+}
+
+mkdir -p "$HOME_DIR/downloads"
+download "tide tables 2026.pdf" application/pdf https://harbour.example.org/tides/2026.pdf
+download "harbour map.png" image/png https://maps.example.org/harbour/map.png
+download "record sleeve.svg" image/svg+xml https://music.example.com/sleeves/record.svg
+download "fish prices.csv" text/csv https://market.example.com/prices/today.csv
+download "release notes.txt" text/plain https://morvane.example.com/release/notes.txt
+xdg xdg.tags "harbour,work" "$HOME_DIR/downloads/tide tables 2026.pdf"
+xdg xdg.comment "For the Friday crossing" "$HOME_DIR/downloads/tide tables 2026.pdf"
+xdg baloo.rating 8 "$HOME_DIR/downloads/tide tables 2026.pdf"
+xdg xdg.tags "harbour" "$HOME_DIR/downloads/harbour map.png"
+xdg baloo.rating 6 "$HOME_DIR/downloads/harbour map.png"
+xdg xdg.tags "work,market" "$HOME_DIR/downloads/fish prices.csv"
+# Notes tagged in the file manager, never downloaded.
+for i in 03 07 12; do
+	file="$HOME_DIR/notes/note $i.txt"
+	xdg xdg.tags "work" "$file"
+	xdg xdg.comment "Talk about this on Monday" "$file"
+	xdg baloo.rating 4 "$file"
+done
+xdg xdg.tags "holiday" "$HOME_DIR/notes/note 05.txt"
+
 # ---- Default query templates -----------------------------------------------
 
 # template TYPE-FILE MKQUERY-OPTIONS...: the file manager's default column and
@@ -327,6 +379,11 @@ collapse "$QUERIES/Music/Singers" 1
 query "$QUERIES/People/Colleagues" 'META:company == "Morvane"' -t "Person"
 query "$QUERIES/People/Everyone" 'META:name == "*"' -t "Person"
 collapse "$QUERIES/People" 1
+
+# Files of any type, shown with the generic type's columns: Tags, Comment,
+# Origin and Rating.
+query "$QUERIES/Desktop/Downloaded" 'xdg.origin.url == "*"' -t "Generic file"
+query "$QUERIES/Desktop/Tagged work" 'xdg.tags == "*work*"' -t "Generic file"
 
 query "$QUERIES/Big pictures" 'Media:Width >= 1600' -t "png image"
 query "$QUERIES/Recent notes" 'BEOS:TYPE == "text/plain" && last_modified > %7 days ago%' \

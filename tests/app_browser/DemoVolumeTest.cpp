@@ -100,8 +100,8 @@ TEST(DemoVolume, OpensWithItsGroupsQueriesAndStoredCollapseFlags)
 		BOutlineListView* tree = TreeOf(window);
 		IconCountItem* root = FullItem(tree, 0);
 		ASSERT_NE(root, nullptr);
-		EXPECT_EQ(children(tree, root), listed("", {"Mail", "Music", "People", "Big pictures",
-			"Recent notes", "Anything demo", "Large files"}));
+		EXPECT_EQ(children(tree, root), listed("", {"Mail", "Music", "People", "Desktop",
+			"Big pictures", "Recent notes", "Anything demo", "Large files"}));
 		IconCountItem* mail = FindItem(tree, "Mail");
 		IconCountItem* music = FindItem(tree, "Music");
 		IconCountItem* people = FindItem(tree, "People");
