@@ -20,6 +20,7 @@ PACKAGES=(
 	fonts-dejavu-core fonts-dejavu-extra adwaita-icon-theme hicolor-icon-theme shared-mime-info
 	xdg-utils attr
 	xvfb xauth xdotool x11-utils imagemagick libx11-dev libxcb1-dev
+	desktop-file-utils dpkg-dev file
 )
 
 install_missing() {
