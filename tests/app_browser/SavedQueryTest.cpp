@@ -20,9 +20,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace browser_test;
 
@@ -383,6 +388,76 @@ TEST_F(SavedQuery, QueryTypeIsFoundByItsDescriptionTheLaterTypeWinning)
 		else
 			EXPECT_STREQ(type, each.expected) << each.description;
 	}
+}
+
+
+// Sets process variables for a test and puts them back, with the volume
+// table read again, when it ends.
+class VariablesForTest {
+public:
+	~VariablesForTest()
+	{
+		for (const auto& [name, value] : fFormer) {
+			if (value)
+				setenv(name.c_str(), value->c_str(), 1);
+			else
+				unsetenv(name.c_str());
+		}
+		platform::ResetStorageForTesting();
+	}
+
+	void Set(const char* name, const std::string& value)
+	{
+		if (fFormer.count(name) == 0) {
+			const char* former = getenv(name);
+			fFormer[name] = former != nullptr ? std::optional<std::string>(former) : std::nullopt;
+		}
+		setenv(name, value.c_str(), 1);
+	}
+
+private:
+	std::map<std::string, std::optional<std::string>> fFormer;
+};
+
+
+// A query saved for the home folder as a volume, with the boot folder inside
+// it, finds that volume again once the volumes are numbered otherwise (as
+// after a reboot, or another order of HOLLISK_VOLUMES), and not the boot
+// volume, which shares its file system.
+TEST(SavedQueryVolumes, AQueryForTheVolumeHoldingTheBootFolderFindsItAgainRenumbered)
+{
+	testsupport::TemporaryFolder top;
+	const std::string home = top.Path() + "/home";
+	ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+	// A home folder is older than the boot folder made in it: their
+	// creation times, in seconds, tell them apart.
+	for (const time_t made = time(nullptr); time(nullptr) == made;)
+		usleep(20000);
+	const std::string bootFolder = home + "/.local/share/hollisk/boot";
+	const std::string other = top.Path() + "/other";
+	MakeFolders(bootFolder + "/home");
+	MakeFolders(other);
+
+	VariablesForTest variables;
+	variables.Set("HOLLISK_BOOT", bootFolder);
+	variables.Set("HOLLISK_VOLUMES", home);
+	platform::ResetStorageForTesting();
+	BVolume homeVolume(2);
+	ASSERT_EQ(homeVolume.InitCheck(), B_OK);
+	BMessage stored;
+	AddEntry(&stored, FactsOf(homeVolume));
+	MakeFile(bootFolder + "/home/query");
+	ssize_t size = stored.FlattenedSize();
+	std::string flat(size_t(size), '\0');
+	ASSERT_EQ(stored.Flatten(flat.data(), size), B_OK);
+	WriteBytes(kQuery, "_trk/qryvol1", flat, B_MESSAGE_TYPE);
+
+	variables.Set("HOLLISK_VOLUMES", other + ":" + home);
+	platform::ResetStorageForTesting();
+	entry_ref ref = RefFor(kQuery);
+	std::vector<BVolume> volumes;
+	ASSERT_EQ(QueryColumnListView::ExtractVolumes(&ref, &volumes), B_OK);
+	EXPECT_EQ(Devices(volumes), std::vector<dev_t>{3});
 }
 
 }	// namespace
