@@ -19,12 +19,13 @@ if(HOLLISK_TSAN)
 endif()
 
 # hollisk_kit(<name> SOURCES ... [DEPENDS kit...] [LIBS lib...])
-# A kit is the library hollisk_<name>; its folder is its public include directory,
-# so code reads #include <Message.h>.
+# A kit is the library hollisk_<name>; its public/ folder is its public include
+# directory, so code reads #include <Message.h>.
 function(hollisk_kit name)
 	cmake_parse_arguments(K "" "" "SOURCES;DEPENDS;LIBS" ${ARGN})
 	add_library(hollisk_${name} STATIC ${K_SOURCES})
-	target_include_directories(hollisk_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+	target_include_directories(hollisk_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/public
+		${CMAKE_CURRENT_SOURCE_DIR})
 	target_compile_options(hollisk_${name} PRIVATE ${HOLLISK_WARNINGS})
 	set_target_properties(hollisk_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 	foreach(dep ${K_DEPENDS})
