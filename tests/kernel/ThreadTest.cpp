@@ -1,5 +1,5 @@
 #include <OS.h>
-#include <ThreadPrivate.h>
+#include <ThreadExit.h>
 
 #include <gtest/gtest.h>
 
