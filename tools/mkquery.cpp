@@ -5,9 +5,9 @@
 #include <Message.h>
 #include <Node.h>
 #include <RefusedVolumes.h>
-#include <StoragePrivate.h>
 #include <TypeConstants.h>
 #include <Volume.h>
+#include <VolumeTable.h>
 #include <fs_info.h>
 
 #include <cstdio>

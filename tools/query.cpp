@@ -8,8 +8,8 @@
 #include <NodeMonitor.h>
 #include <Query.h>
 #include <RefusedVolumes.h>
-#include <StoragePrivate.h>
 #include <Volume.h>
+#include <VolumeTable.h>
 #include <fs_info.h>
 
 #include <csignal>

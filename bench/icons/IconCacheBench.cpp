@@ -7,9 +7,11 @@
 #include "NodeUtilities.h"
 #include "SVGCache.h"
 
+#include <AttributesXattr.h>
 #include <Bitmap.h>
 #include <Node.h>
-#include <StoragePrivate.h>
+#include <PathNamespace.h>
+#include <StorageTesting.h>
 #include <TypeConstants.h>
 
 #include <benchmark/benchmark.h>

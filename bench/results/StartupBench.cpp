@@ -20,7 +20,7 @@
 #include <QueryWindow.h>
 #include <Entry.h>
 #include <Row.h>
-#include <StoragePrivate.h>
+#include <StorageTesting.h>
 #include <StringField.h>
 #include <TypeConstants.h>
 

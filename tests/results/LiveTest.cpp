@@ -10,6 +10,7 @@
 #include <OS.h>
 #include <Query.h>
 #include <Volume.h>
+#include <VolumeTable.h>
 
 #include <gtest/gtest.h>
 

@@ -15,6 +15,7 @@
 #include <Query.h>
 #include <SVGCache.h>
 #include <Volume.h>
+#include <VolumeTable.h>
 
 #include <gtest/gtest.h>
 

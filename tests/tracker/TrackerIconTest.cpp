@@ -6,10 +6,12 @@
 #include "RecordedRuns.h"
 #include "TrackerIcon.h"
 
+#include <AttributesXattr.h>
 #include <Bitmap.h>
 #include <Entry.h>
 #include <Errors.h>
-#include <StoragePrivate.h>
+#include <PathNamespace.h>
+#include <StorageTesting.h>
 #include <TypeConstants.h>
 
 #include <gtest/gtest.h>

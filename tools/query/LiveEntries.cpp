@@ -2,7 +2,9 @@
 
 #include "PrintedPath.h"
 
-#include <StoragePrivate.h>
+#include <HostRefs.h>
+#include <PathNamespace.h>
+#include <VolumeTable.h>
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 #include "PrintedPath.h"
 
-#include <StoragePrivate.h>
+#include <HostRefs.h>
+#include <PathNamespace.h>
 
 namespace querytool {
 

@@ -3,6 +3,7 @@
 
 #include "StorageFixture.h"
 
+#include <AttributesXattr.h>
 #include <Node.h>
 #include <TypeConstants.h>
 

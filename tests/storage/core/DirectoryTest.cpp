@@ -6,6 +6,7 @@
 #include <Directory.h>
 #include <Entry.h>
 #include <File.h>
+#include <FolderMap.h>
 #include <Path.h>
 #include <SymLink.h>
 

@@ -4,6 +4,8 @@
 
 #include "StorageFixture.h"
 
+#include <AttributesXattr.h>
+#include <Descriptors.h>
 #include <Directory.h>
 #include <Entry.h>
 #include <File.h>
@@ -11,6 +13,7 @@
 #include <Path.h>
 #include <SymLink.h>
 #include <TypeConstants.h>
+#include <VolumeTable.h>
 #include <fs_info.h>
 
 #include <climits>

@@ -3,6 +3,8 @@
 #include "StorageFixture.h"
 
 #include <Entry.h>
+#include <PathNamespace.h>
+#include <StorageTesting.h>
 
 #include <sys/stat.h>
 

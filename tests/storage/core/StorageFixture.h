@@ -2,7 +2,7 @@
 // extended attributes, HOLLISK_BOOT pointing at it, the storage state reset.
 #pragma once
 
-#include <StoragePrivate.h>
+#include <StorageTesting.h>
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include <Node.h>
 #include <Path.h>
 #include <TypeConstants.h>
+#include <VolumeTable.h>
 
 #include <atomic>
 #include <thread>

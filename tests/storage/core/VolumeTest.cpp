@@ -4,8 +4,11 @@
 #include "StorageFixture.h"
 
 #include <Directory.h>
+#include <PathNamespace.h>
+#include <StorageTesting.h>
 #include <Volume.h>
 #include <VolumeRoster.h>
+#include <VolumeTable.h>
 #include <fs_info.h>
 
 #include <MountTable.h>

@@ -7,6 +7,7 @@
 #include <AppDefs.h>
 #include <Directory.h>
 #include <NodeMonitor.h>
+#include <VolumeTable.h>
 
 #include <gtest/gtest.h>
 

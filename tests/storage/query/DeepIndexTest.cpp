@@ -7,8 +7,10 @@
 #include "index/EntryReader.h"
 
 #include <AppDefs.h>
+#include <Descriptors.h>
 #include <Query.h>
 #include <Volume.h>
+#include <VolumeTable.h>
 
 #include <gtest/gtest.h>
 

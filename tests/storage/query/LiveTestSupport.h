@@ -5,7 +5,7 @@
 
 #include <Looper.h>
 #include <Message.h>
-#include <StoragePrivate.h>
+#include <StorageTesting.h>
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,13 @@
+// What tests and benchmarks of any part of the system ask of the storage kit
+// beyond its public classes: a fresh start on a boot volume of their own.
+#pragma once
+
+namespace platform {
+
+// Re-reads HOLLISK_BOOT, HOLLISK_VOLUMES and XDG_DATA_HOME, rebuilds the
+// volume table and clears the folder map (the folder resolver stays). For
+// tests that switch to their own temporary boot volume; volume facts handed
+// out before stay readable but describe the old table.
+void ResetStorageForTesting();
+
+}	// namespace platform
