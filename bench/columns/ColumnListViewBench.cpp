@@ -8,7 +8,7 @@
 #include <StringColumn.h>
 #include <StringField.h>
 #include <Window.h>
-#include <WindowPrivate.h>
+#include <WindowTesting.h>
 
 #include <benchmark/benchmark.h>
 

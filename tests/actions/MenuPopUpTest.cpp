@@ -6,7 +6,7 @@
 #include "ListsTestSupport.h"
 
 #include <MenuColumns.h>
-#include <MenuWindow.h>
+#include <PopUpMenu.h>
 #include <Row.h>
 
 #include <cstring>
