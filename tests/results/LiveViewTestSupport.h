@@ -15,7 +15,7 @@
 #include <Query.h>
 #include <SVGCache.h>
 #include <Volume.h>
-#include <VolumeTable.h>
+#include <fs_info.h>
 
 #include <gtest/gtest.h>
 
@@ -117,7 +117,7 @@ protected:
 	void AwaitIndex(size_t matches)
 	{
 		auto count = [] {
-			BVolume boot(platform::kBootDevice);
+			BVolume boot(dev_for_path("/boot"));
 			BQuery query;
 			if (query.SetVolume(&boot) != B_OK || query.SetPredicate(kTagPredicate) != B_OK
 				|| query.Fetch() != B_OK)
