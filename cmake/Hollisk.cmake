@@ -18,13 +18,23 @@ if(HOLLISK_TSAN)
 	add_compile_definitions(HOLLISK_SANITIZED=1)
 endif()
 
-# hollisk_kit(<name> SOURCES ... [DEPENDS kit...] [LIBS lib...])
-# A kit is the library hollisk_<name>; its folder is its public include directory,
-# so code reads #include <Message.h>.
+# hollisk_kit(<name> SOURCES ... [DEPENDS kit...] [INTERNALS kit...]
+#	[HEADER_INTERNALS kit...] [LIBS lib...])
+# A kit is the library hollisk_<name>; its public/ folder is its public include
+# directory, so code reads #include <Message.h>. The rest of the kit's folder
+# (its private headers and internal sub-folders) is on the include path of
+# the kit's own sources and of what links hollisk_<name>_internal: the kit's
+# tests and benchmarks, and another kit that names it in INTERNALS or
+# HEADER_INTERNALS.
+# INTERNALS: kits whose private headers this kit's sources include.
+# HEADER_INTERNALS: kits whose private headers this kit's private headers
+# include, so hollisk_<name>_internal passes them on as well.
 function(hollisk_kit name)
-	cmake_parse_arguments(K "" "" "SOURCES;DEPENDS;LIBS" ${ARGN})
+	cmake_parse_arguments(K "" "" "SOURCES;DEPENDS;INTERNALS;HEADER_INTERNALS;LIBS" ${ARGN})
 	add_library(hollisk_${name} STATIC ${K_SOURCES})
-	target_include_directories(hollisk_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+	target_include_directories(hollisk_${name}
+		PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/public
+		PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 	target_compile_options(hollisk_${name} PRIVATE ${HOLLISK_WARNINGS})
 	set_target_properties(hollisk_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 	foreach(dep ${K_DEPENDS})
@@ -33,6 +43,16 @@ function(hollisk_kit name)
 	if(K_LIBS)
 		target_link_libraries(hollisk_${name} PUBLIC ${K_LIBS})
 	endif()
+
+	add_library(hollisk_${name}_internal INTERFACE)
+	target_include_directories(hollisk_${name}_internal INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+	target_link_libraries(hollisk_${name}_internal INTERFACE hollisk_${name})
+	foreach(kit ${K_INTERNALS} ${K_HEADER_INTERNALS})
+		target_link_libraries(hollisk_${name} PRIVATE hollisk_${kit}_internal)
+	endforeach()
+	foreach(kit ${K_HEADER_INTERNALS})
+		target_link_libraries(hollisk_${name}_internal INTERFACE hollisk_${kit}_internal)
+	endforeach()
 endfunction()
 
 # hollisk_test(<name> LABELS label... SOURCES ... LIBS ... [LOCK <resource> <regex>])

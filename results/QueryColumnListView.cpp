@@ -16,7 +16,7 @@
 #include <NodeUtilities.h>
 #include <Query.h>
 #include <Row.h>
-#include <ThreadPrivate.h>
+#include <ThreadExit.h>
 
 #include <cstdlib>
 #include <cstring>

@@ -13,8 +13,9 @@
 #include "mimeset/DesktopType.h"
 #include "mimeset/TypeAttribute.h"
 
+#include <Errors.h>
+#include <HostPathMapping.h>
 #include <Node.h>
-#include <StoragePrivate.h>
 
 #include <algorithm>
 #include <cerrno>

@@ -5,9 +5,9 @@
 #include <Message.h>
 #include <Node.h>
 #include <RefusedVolumes.h>
-#include <StoragePrivate.h>
 #include <TypeConstants.h>
 #include <Volume.h>
+#include <VolumeRoster.h>
 #include <fs_info.h>
 
 #include <cstdio>
@@ -384,8 +384,11 @@ main(int argc, char** argv)
 		}
 		devices.push_back(device);
 	}
-	if (volumePaths.empty() && !allVolumes)
-		devices.push_back(platform::kBootDevice);
+	if (volumePaths.empty() && !allVolumes) {
+		BVolume boot;
+		BVolumeRoster().GetBootVolume(&boot);
+		devices.push_back(boot.Device());
+	}
 
 	BFile file(path, B_CREATE_FILE | B_WRITE_ONLY | B_ERASE_FILE);
 	status_t status = file.InitCheck();

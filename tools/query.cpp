@@ -8,8 +8,8 @@
 #include <NodeMonitor.h>
 #include <Query.h>
 #include <RefusedVolumes.h>
-#include <StoragePrivate.h>
 #include <Volume.h>
+#include <VolumeRoster.h>
 #include <fs_info.h>
 
 #include <csignal>
@@ -106,8 +106,12 @@ main(int argc, char** argv)
 
 	std::vector<dev_t> devices;
 	if (everyVolume) {
-		for (const platform::VolumeInfo& info : platform::QueryVolumes())
-			devices.push_back(info.device);
+		BVolumeRoster roster;
+		BVolume volume;
+		while (roster.GetNextVolume(&volume) == B_OK) {
+			if (volume.KnowsQuery())
+				devices.push_back(volume.Device());
+		}
 	} else if (volumePath != nullptr) {
 		const dev_t device = dev_for_path(volumePath);
 		if (int64(device) < 0) {
@@ -121,8 +125,11 @@ main(int argc, char** argv)
 			return 1;
 		}
 		devices.push_back(device);
-	} else
-		devices.push_back(platform::kBootDevice);
+	} else {
+		BVolume boot;
+		BVolumeRoster().GetBootVolume(&boot);
+		devices.push_back(boot.Device());
+	}
 
 	// Signals are taken by sigwait below, never by a handler mid-print.
 	sigset_t signals;

@@ -11,7 +11,7 @@
 #include <PopUpMenu.h>
 #include <QueryColumnListView.h>
 #include <Row.h>
-#include <StoragePrivate.h>
+#include <StorageTesting.h>
 #include <StringField.h>
 #include <Window.h>
 

@@ -1,14 +1,14 @@
 // Costs of the column list view that grow with the number of rows: sorted
 // insertion, removal, IndexOf, and a redraw (which must not grow at all).
 #include <ColumnListView.h>
-#include <GuiApplicationPrivate.h>
+#include <GuiApplication.h>
 #include <IntegerColumn.h>
 #include <IntegerField.h>
 #include <Row.h>
 #include <StringColumn.h>
 #include <StringField.h>
 #include <Window.h>
-#include <WindowPrivate.h>
+#include <WindowTesting.h>
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 #include "Churn.h"
 #include "LiveSet.h"
 
-#include <StoragePrivate.h>
+#include <StorageTesting.h>
 
 #include <benchmark/benchmark.h>
 

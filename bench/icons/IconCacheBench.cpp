@@ -9,7 +9,7 @@
 
 #include <Bitmap.h>
 #include <Node.h>
-#include <StoragePrivate.h>
+#include <StorageTesting.h>
 #include <TypeConstants.h>
 
 #include <benchmark/benchmark.h>
@@ -37,14 +37,12 @@ struct Files {
 		root = mkdtemp(pattern);
 		setenv("HOLLISK_BOOT", root.c_str(), 1);
 		platform::ResetStorageForTesting();
-		std::string host = platform::HostPath("/boot/drawn");
-		std::ofstream(host) << "x";
-		(void)platform::WriteAttrData({host, true}, "BEOS:V:STD_ICON", B_RAW_TYPE,
-			std::string_view(kSvg, strlen(kSvg)));
-		host = platform::HostPath("/boot/typed");
-		std::ofstream(host) << "x";
-		(void)platform::WriteAttrData({host, true}, "BEOS:TYPE", B_MIME_STRING_TYPE,
-			std::string_view("text/plain", 11));
+		std::ofstream(root + "/drawn") << "x";
+		(void)BNode("/boot/drawn").WriteAttr("BEOS:V:STD_ICON", B_RAW_TYPE, 0, kSvg,
+			strlen(kSvg));
+		std::ofstream(root + "/typed") << "x";
+		(void)BNode("/boot/typed").WriteAttr("BEOS:TYPE", B_MIME_STRING_TYPE, 0, "text/plain",
+			11);
 	}
 	~Files()
 	{

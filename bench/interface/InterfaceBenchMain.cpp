@@ -1,6 +1,6 @@
 // Benchmark main for anything that draws or measures text: Qt's application
 // comes first, on the main thread, on the offscreen platform.
-#include <GuiApplicationPrivate.h>
+#include <GuiApplication.h>
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,6 @@
 #include <Font.h>
 #include <View.h>
 #include <Window.h>
-#include <WindowPrivate.h>
 
 #include <benchmark/benchmark.h>
 

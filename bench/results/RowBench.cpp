@@ -5,7 +5,7 @@
 #include <MimeType.h>
 #include <QueryColumnListView.h>
 #include <Row.h>
-#include <StoragePrivate.h>
+#include <StorageTesting.h>
 #include <Window.h>
 
 #include <benchmark/benchmark.h>

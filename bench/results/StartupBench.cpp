@@ -11,7 +11,7 @@
 // With "churn", the first query matches every file and is selected; once it
 // is listed, half the files go with rm -rf of their folders, then the rest
 // have an attribute changed 10,000 times a second for three seconds.
-#include <GuiApplicationPrivate.h>
+#include <GuiApplication.h>
 #include <IconCountItem.h>
 #include <Message.h>
 #include <MimeType.h>
@@ -20,7 +20,7 @@
 #include <QueryWindow.h>
 #include <Entry.h>
 #include <Row.h>
-#include <StoragePrivate.h>
+#include <StorageTesting.h>
 #include <StringField.h>
 #include <TypeConstants.h>
 

@@ -7,7 +7,7 @@
 #include <QueryColumnListView.h>
 #include <Entry.h>
 #include <Row.h>
-#include <StoragePrivate.h>
+#include <StorageTesting.h>
 #include <StringField.h>
 #include <Window.h>
 

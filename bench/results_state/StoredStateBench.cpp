@@ -5,7 +5,7 @@
 #include <Column.h>
 #include <DataIO.h>
 #include <DateField.h>
-#include <GuiApplicationPrivate.h>
+#include <GuiApplication.h>
 #include <IntegerField.h>
 #include <Message.h>
 #include <Messenger.h>

@@ -12,8 +12,9 @@
 #include <Looper.h>
 #include <Message.h>
 #include <Query.h>
-#include <StoragePrivate.h>
+#include <StorageTesting.h>
 #include <Volume.h>
+#include <VolumeTable.h>
 
 #include <benchmark/benchmark.h>
 

@@ -8,9 +8,11 @@
 #include "IconThemePrivate.h"
 #include "TrackerIcon.h"
 
+#include <AttributesXattr.h>
 #include <Entry.h>
 #include <Errors.h>
-#include <StoragePrivate.h>
+#include <PathNamespace.h>
+#include <StorageTesting.h>
 #include <TypeConstants.h>
 
 #include <benchmark/benchmark.h>

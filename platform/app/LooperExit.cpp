@@ -9,7 +9,7 @@
 
 #include <AppDefs.h>
 #include <Message.h>
-#include <ThreadPrivate.h>
+#include <ThreadExit.h>
 
 #include <algorithm>
 

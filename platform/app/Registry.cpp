@@ -2,7 +2,7 @@
 
 #include "LooperPrivate.h"
 
-#include <ThreadPrivate.h>
+#include <ThreadExit.h>
 
 #include <chrono>
 

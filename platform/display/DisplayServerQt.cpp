@@ -3,7 +3,7 @@
 #include <AppPrivate.h>
 #include <DestroyedWindowsQt.h>
 #include <DisplayConnectionPrivate.h>
-#include <GuiApplicationPrivate.h>
+#include <GuiApplication.h>
 #include <NativeWindowQt.h>
 #include <OS.h>
 

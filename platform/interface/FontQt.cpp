@@ -1,7 +1,7 @@
 #include <Font.h>
 
 #include <FontPrivate.h>
-#include <GuiApplicationPrivate.h>
+#include <GuiApplication.h>
 #include <String.h>
 
 #include <QFontDatabase>

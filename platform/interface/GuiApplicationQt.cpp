@@ -1,4 +1,4 @@
-#include <GuiApplicationPrivate.h>
+#include <GuiApplication.h>
 
 #include <FontPrivate.h>
 #include <ProcessExitPrivate.h>

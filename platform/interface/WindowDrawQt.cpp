@@ -8,6 +8,7 @@
 #include <ViewPainterPrivate.h>
 #include <ViewPrivate.h>
 #include <WindowStatePrivate.h>
+#include <WindowTesting.h>
 
 #include <cmath>
 #include <cstdio>

@@ -1,41 +1,18 @@
-// Window internals shared inside the kits: the window's native kind, its id
-// for the display server, and test access to its buffer.
+// Window internals shared inside the kits: setting the window's native kind,
+// and its id for the display server.
 #pragma once
 
 #include <Window.h>
-
-#include <QImage>
+#include <WindowTesting.h>
 
 namespace platform {
-
-// What the display server shows a window as.
-enum class WindowKind : uint32 {
-	kNormal,	// a decorated top-level window
-	kPopUp,		// a pop-up menu: undecorated, on top, gone when clicked outside
-	kDialog,	// an alert: a decorated dialog
-	kPlain,		// undecorated (bordered and no-border windows)
-};
 
 // Before the first Show. The kit's pop-up menus use kPopUp, alerts kDialog.
 // A pop-up that the display server closes (a click outside it, Escape) gets
 // B_QUIT_REQUESTED, as a window's close button does.
 void SetWindowKind(BWindow* window, WindowKind kind);
-WindowKind GetWindowKind(const BWindow* window);
 
 // The id by which the display server knows the window.
 int64 WindowId(const BWindow* window);
-
-// Locks the window, draws whatever is still invalid and returns a copy of
-// its buffer (at the device pixel ratio; logical size = Bounds() + 1). Safe
-// from any thread while the window exists; a null image when the lock fails.
-QImage WindowBuffer(BWindow* window);
-
-// Locks the window and draws what is invalid now, as the window's thread does
-// after a batch. Tests use it after a synchronous send to be sure the
-// handled message's drawing is in the buffer.
-void DrawNowForTesting(BWindow* window);
-
-// How many times the window has drawn (a batch with something invalid).
-int64 DrawCount(BWindow* window);
 
 }	// namespace platform

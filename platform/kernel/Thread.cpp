@@ -2,8 +2,9 @@
 // start-suspended behaviour.
 
 #include <OS.h>
+#include <ThreadExit.h>
+
 #include "ProcessExitPrivate.h"
-#include "ThreadPrivate.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,5 +1,6 @@
 // Attribute primitives on Linux extended attributes in the "user." namespace.
 
+#include "AttributesXattr.h"
 #include "HostPaths.h"
 
 #include <TypeConstants.h>

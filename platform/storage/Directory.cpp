@@ -4,7 +4,10 @@
 #include <File.h>
 #include <SymLink.h>
 
+#include "FolderMap.h"
 #include "HostPaths.h"
+#include "PathNamespace.h"
+#include "VolumeTable.h"
 
 #include <cerrno>
 #include <cstddef>

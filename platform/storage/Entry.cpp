@@ -3,7 +3,10 @@
 #include <Directory.h>
 #include <Path.h>
 
+#include "FolderMap.h"
 #include "HostPaths.h"
+#include "HostRefs.h"
+#include "PathNamespace.h"
 
 #include <cstring>
 

@@ -1,7 +1,11 @@
 // Refs for host paths and back: canonical folders, links followed on
 // request, and the folder map fed with every folder a ref names.
 
+#include "FolderMap.h"
 #include "HostPaths.h"
+#include "HostRefs.h"
+#include "PathNamespace.h"
+#include "VolumeTable.h"
 
 #include <cerrno>
 #include <cstring>

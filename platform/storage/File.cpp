@@ -3,7 +3,7 @@
 #include <Directory.h>
 #include <Entry.h>
 
-#include "StoragePrivate.h"
+#include "PathNamespace.h"
 
 #include <cerrno>
 

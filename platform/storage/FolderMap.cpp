@@ -1,7 +1,9 @@
 // The folder map: two indexes over the same records, by node for lookups and
 // by path so a moved folder's descendants are found as one range.
 
+#include "FolderMap.h"
 #include "HostPaths.h"
+#include "VolumeTable.h"
 
 #include <map>
 #include <mutex>

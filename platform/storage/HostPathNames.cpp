@@ -2,6 +2,7 @@
 // path of an open folder, where the host's own calls stop at PATH_MAX.
 
 #include "HostPaths.h"
+#include "PathNamespace.h"
 
 #include <cerrno>
 #include <climits>

@@ -18,7 +18,7 @@
 // working folder and the path of an open folder are found at any length.
 #pragma once
 
-#include "StoragePrivate.h"
+#include "Descriptors.h"
 
 #include <string>
 #include <string_view>

@@ -5,7 +5,9 @@
 #include <Mime.h>
 #include <TypeConstants.h>
 
-#include "StoragePrivate.h"
+#include "AttributesXattr.h"
+#include "Descriptors.h"
+#include "PathNamespace.h"
 
 #include <algorithm>
 #include <cctype>

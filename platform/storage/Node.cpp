@@ -3,7 +3,11 @@
 #include <Entry.h>
 #include <TypeConstants.h>
 
+#include "AttributesXattr.h"
+#include "FolderMap.h"
 #include "HostPaths.h"
+#include "HostRefs.h"
+#include "PathNamespace.h"
 
 #include <algorithm>
 #include <cerrno>

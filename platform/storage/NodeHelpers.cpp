@@ -1,6 +1,7 @@
 // Small host helpers shared by the node classes.
 
 #include "HostPaths.h"
+#include "PathNamespace.h"
 
 #include <StorageDefs.h>
 

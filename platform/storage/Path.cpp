@@ -4,6 +4,8 @@
 #include <Entry.h>
 
 #include "HostPaths.h"
+#include "HostRefs.h"
+#include "PathNamespace.h"
 
 namespace {
 

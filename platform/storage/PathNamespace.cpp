@@ -1,9 +1,14 @@
 // The path namespace and the volume table: one lazily built state behind one
 // lock, rebuilt only by ResetStorageForTesting.
 
+#include <StorageTesting.h>
+
+#include "PathNamespace.h"
+#include "FolderMap.h"
 #include "HostPaths.h"
 #include "MountTable.h"
 #include "RefusedVolumes.h"
+#include "VolumeTable.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -3,6 +3,7 @@
 #include <Entry.h>
 
 #include "HostPaths.h"
+#include "PathNamespace.h"
 
 #include <cstring>
 

@@ -4,6 +4,9 @@
 #include <fs_info.h>
 
 #include "HostPaths.h"
+#include "HostRefs.h"
+#include "PathNamespace.h"
+#include "VolumeTable.h"
 
 #include <cerrno>
 #include <cstring>

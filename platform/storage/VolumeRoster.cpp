@@ -1,6 +1,6 @@
 #include <VolumeRoster.h>
 
-#include "StoragePrivate.h"
+#include "VolumeTable.h"
 
 BVolumeRoster::BVolumeRoster() = default;
 

@@ -3,8 +3,9 @@
 
 #include "MatchesFolderPrivate.h"
 
+#include <Descriptors.h>
 #include <Errors.h>
-#include <StoragePrivate.h>
+#include <PathNamespace.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -10,7 +10,7 @@
 // one; inside it the folder that is opened carries the query's leaf.
 #pragma once
 
-#include <StoragePrivate.h>
+#include <Descriptors.h>
 #include <SupportDefs.h>
 
 #include <set>

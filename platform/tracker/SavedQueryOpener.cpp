@@ -5,10 +5,11 @@
 
 #include "MatchesFolderPrivate.h"
 
+#include <Descriptors.h>
 #include <Errors.h>
+#include <HostRefs.h>
 #include <Node.h>
 #include <Query.h>
-#include <StoragePrivate.h>
 #include <Volume.h>
 #include <VolumeRoster.h>
 

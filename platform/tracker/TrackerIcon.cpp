@@ -6,9 +6,9 @@
 #include "IconRendererPrivate.h"
 #include "IconThemePrivate.h"
 
+#include <AttributesXattr.h>
 #include <Bitmap.h>
 #include <Entry.h>
-#include <StoragePrivate.h>
 
 #include <cstdlib>
 #include <cstring>

@@ -7,8 +7,9 @@
 #include "SpawnProgramPrivate.h"
 
 #include <Errors.h>
+#include <HostRefs.h>
 #include <Message.h>
-#include <StoragePrivate.h>
+#include <PathNamespace.h>
 
 #include <cstdio>
 #include <cstdlib>

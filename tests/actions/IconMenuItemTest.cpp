@@ -9,7 +9,6 @@
 
 #include <Bitmap.h>
 #include <Font.h>
-#include <MenuWindow.h>
 #include <PopUpMenu.h>
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include <SizeField.h>
 #include <StringField.h>
 #include <Window.h>
-#include <WindowPrivate.h>
+#include <WindowTesting.h>
 
 #include <gtest/gtest.h>
 

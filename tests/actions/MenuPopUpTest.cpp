@@ -8,7 +8,7 @@
 #include <testsupport/Eventually.h>
 
 #include <MenuColumns.h>
-#include <MenuWindow.h>
+#include <PopUpMenu.h>
 #include <Row.h>
 
 #include <cstring>

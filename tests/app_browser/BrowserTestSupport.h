@@ -6,7 +6,7 @@
 
 #include <Message.h>
 #include <Node.h>
-#include <StoragePrivate.h>
+#include <StorageTesting.h>
 #include <TypeConstants.h>
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include <IconCountItem.h>
 #include <View.h>
 #include <Window.h>
-#include <WindowPrivate.h>
+#include <WindowTesting.h>
 
 #include <gtest/gtest.h>
 

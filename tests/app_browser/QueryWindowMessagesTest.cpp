@@ -19,7 +19,7 @@
 #include <NodeMonitor.h>
 #include <QueryColumnListView.h>
 #include <View.h>
-#include <WindowPrivate.h>
+#include <WindowTesting.h>
 
 #include <QImage>
 

@@ -16,7 +16,7 @@
 #include <ScrollView.h>
 #include <TypeConstants.h>
 #include <View.h>
-#include <WindowPrivate.h>
+#include <WindowTesting.h>
 
 #include <QImage>
 

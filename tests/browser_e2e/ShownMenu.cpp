@@ -11,7 +11,7 @@
 #include <PopUpMenu.h>
 #include <SeparatorItem.h>
 #include <Window.h>
-#include <WindowPrivate.h>
+#include <WindowTesting.h>
 
 #include <QImage>
 

@@ -16,7 +16,7 @@
 #include <MessageGeometry.h>
 #include <Messenger.h>
 #include <Window.h>
-#include <WindowPrivate.h>
+#include <WindowTesting.h>
 
 #include "ColumnHeaderViewPrivate.h"
 

@@ -10,7 +10,7 @@
 #include <Application.h>
 #include <DisplayServer.h>
 #include <Font.h>
-#include <GuiApplicationPrivate.h>
+#include <GuiApplication.h>
 #include <Looper.h>
 #include <Message.h>
 #include <OS.h>

@@ -11,7 +11,7 @@
 
 #include <Column.h>
 #include <DataIO.h>
-#include <GuiApplicationPrivate.h>
+#include <GuiApplication.h>
 #include <Message.h>
 #include <Messenger.h>
 #include <QueryColumnListView.h>

@@ -1,6 +1,6 @@
 // Test main for everything that draws or measures text: Qt needs its
 // application on the main thread before any test thread does either.
-#include <GuiApplicationPrivate.h>
+#include <GuiApplication.h>
 
 #include <gtest/gtest.h>
 

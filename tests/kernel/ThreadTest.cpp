@@ -1,7 +1,7 @@
 #include <testsupport/Eventually.h>
 
 #include <OS.h>
-#include <ThreadPrivate.h>
+#include <ThreadExit.h>
 
 #include <gtest/gtest.h>
 

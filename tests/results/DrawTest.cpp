@@ -2,7 +2,7 @@
 // icon and their name.
 #include "LiveViewTestSupport.h"
 
-#include <WindowPrivate.h>
+#include <WindowTesting.h>
 
 #include <QColor>
 #include <QImage>

@@ -5,14 +5,14 @@
 // adder and every watch when the window goes.
 #include "LiveViewTestSupport.h"
 
-#include "index/IndexService.h"
-
 #include <testsupport/Eventually.h>
 #include <testsupport/MessageRecorder.h>
 
 #include <OS.h>
 #include <Query.h>
+#include <StorageTesting.h>
 #include <Volume.h>
+#include <fs_info.h>
 
 #include <gtest/gtest.h>
 
@@ -156,7 +156,7 @@ TEST_F(LiveResults, DeletedMatchLeavesNoRowNoRecordNoWatchAndOneReport)
 	EXPECT_TRUE(Reaches("rows | records"));
 	ASSERT_TRUE(ReportsReach(reports + 2));
 	Settle();
-	EXPECT_FALSE(platform::IndexService::Default().HasNodeWatches());
+	EXPECT_FALSE(platform::HasNodeWatchesForTesting());
 }
 
 
@@ -285,7 +285,7 @@ protected:
 		fWindow = MakeWindow();
 		fWindow->DisableUpdates();
 		fWindow->Show();
-		BVolume boot(platform::kBootDevice);
+		BVolume boot(dev_for_path("/boot"));
 		ASSERT_EQ(fObserver.SetVolume(&boot), B_OK);
 		ASSERT_EQ(fObserver.SetPredicate(kTagPredicate), B_OK);
 		ASSERT_EQ(fObserver.SetTarget(BMessenger(fObserved.Get())), B_OK);
@@ -340,7 +340,7 @@ TEST_F(LiveResultsInitialFetch, EntryRenamedBeforeItIsWatchedShowsItsNewName)
 	StartLocked();
 	Rename("before", "after");
 	auto indexKnows = [] {
-		BVolume boot(platform::kBootDevice);
+		BVolume boot(dev_for_path("/boot"));
 		BQuery query;
 		entry_ref ref;
 		return query.SetVolume(&boot) == B_OK && query.SetPredicate(kTagPredicate) == B_OK
@@ -441,8 +441,7 @@ TEST_F(LiveResults, ClosingTheWindowEndsEveryAdderAndEveryWatch)
 {
 	constexpr int kViews = 24;
 	constexpr int kMatches = 5;
-	platform::IndexService& service = platform::IndexService::Default();
-	ASSERT_FALSE(service.HasNodeWatches()) << "watches left from before the test";
+	ASSERT_FALSE(platform::HasNodeWatchesForTesting()) << "watches left from before the test";
 	std::vector<std::string> queries;
 	for (int i = 0; i < kViews; i++) {
 		queries.push_back("/boot/home/queries/q" + std::to_string(i));
@@ -458,14 +457,14 @@ TEST_F(LiveResults, ClosingTheWindowEndsEveryAdderAndEveryWatch)
 			return !counts.empty() && counts.back() == kMatches;
 		}, "a report of every match")) << "view " << i;
 	}
-	ASSERT_TRUE(service.HasNodeWatches());
+	ASSERT_TRUE(platform::HasNodeWatchesForTesting());
 
 	std::vector<thread_id> adders;
 	for (QueryColumnListView* view : fViews)
 		adders.push_back(Locked([&] { return view->AdderThread(); }));
 	// The views are gone before the window's messenger stops being valid.
 	ASSERT_NO_FATAL_FAILURE(Close());
-	EXPECT_FALSE(service.HasNodeWatches());
+	EXPECT_FALSE(platform::HasNodeWatchesForTesting());
 	for (thread_id adder : adders) {
 		EXPECT_TRUE(testsupport::Eventually([&] {
 			thread_info info;

@@ -19,6 +19,7 @@
 #include <Query.h>
 #include <SVGCache.h>
 #include <Volume.h>
+#include <fs_info.h>
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,7 @@ protected:
 	void AwaitIndex(size_t matches)
 	{
 		auto count = [] {
-			BVolume boot(platform::kBootDevice);
+			BVolume boot(dev_for_path("/boot"));
 			BQuery query;
 			if (query.SetVolume(&boot) != B_OK || query.SetPredicate(kTagPredicate) != B_OK
 				|| query.Fetch() != B_OK)

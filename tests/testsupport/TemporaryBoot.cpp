@@ -1,6 +1,6 @@
 #include "TemporaryBoot.h"
 
-#include <StoragePrivate.h>
+#include <StorageTesting.h>
 
 #include <gtest/gtest.h>
 

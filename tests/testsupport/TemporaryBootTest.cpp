@@ -6,7 +6,8 @@
 #include "TemporaryBoot.h"
 #include "TemporaryFolder.h"
 
-#include <StoragePrivate.h>
+#include <HostPathMapping.h>
+#include <VolumeTable.h>
 
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>

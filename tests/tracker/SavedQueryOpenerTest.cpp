@@ -15,8 +15,9 @@
 #include <Errors.h>
 #include <Message.h>
 #include <Node.h>
+#include <PathNamespace.h>
 #include <Roster.h>
-#include <StoragePrivate.h>
+#include <StorageTesting.h>
 #include <TypeConstants.h>
 
 #include <gtest/gtest.h>

@@ -8,10 +8,12 @@
 
 #include <testsupport/TemporaryBoot.h>
 
+#include <AttributesXattr.h>
 #include <Bitmap.h>
 #include <Entry.h>
 #include <Errors.h>
-#include <StoragePrivate.h>
+#include <PathNamespace.h>
+#include <StorageTesting.h>
 #include <TypeConstants.h>
 
 #include <gtest/gtest.h>

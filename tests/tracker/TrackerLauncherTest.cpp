@@ -12,8 +12,9 @@
 #include <Entry.h>
 #include <Errors.h>
 #include <Message.h>
+#include <PathNamespace.h>
 #include <Roster.h>
-#include <StoragePrivate.h>
+#include <StorageTesting.h>
 
 #include <gtest/gtest.h>
 

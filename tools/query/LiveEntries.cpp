@@ -2,7 +2,10 @@
 
 #include "PrintedPath.h"
 
-#include <StoragePrivate.h>
+#include <Directory.h>
+#include <Entry.h>
+#include <Path.h>
+#include <Volume.h>
 
 #include <algorithm>
 
@@ -126,10 +129,9 @@ LiveEntries::MovedLink(const node_ref& node, ino_t from) const
 		const Entry& entry = fEntries.at(it->second);
 		if (entry.link.directory != from)
 			continue;
-		std::string hostPath;
+		const BEntry link(&entry.link);
 		struct stat st;
-		if (platform::HostPathForRef(entry.link, &hostPath) != B_OK
-			|| lstat(hostPath.c_str(), &st) != 0 || st.st_ino != node.node)
+		if (link.GetStat(&st) != B_OK || st.st_ino != node.node)
 			return it->second;
 		// Still there: with no other link it is this one, which has come
 		// back since; with other links, another one of them moved.
@@ -145,19 +147,18 @@ LiveEntries::Locate(EntryId id)
 {
 	const Entry& entry = fEntries.at(id);
 	for (int attempt = 0; attempt < kLocateAttempts; attempt++) {
-		std::string hostPath;
-		if (platform::HostPathForRef(entry.link, &hostPath) != B_OK)
+		const std::string path = PathOf(entry.link);
+		if (path.empty())
 			break;
 		std::vector<FolderSeen> folders;
-		if (!FoldersAbove(entry.link, hostPath, &folders))
+		if (!FoldersAbove(entry.link, path, &folders))
 			continue;
 		HoldFolders(id, folders);
 		// Once the folders are held, each later move of one is reported; a
 		// move before that shows as a path that changed meanwhile.
-		std::string again;
-		if (platform::HostPathForRef(entry.link, &again) == B_OK && again == hostPath) {
+		if (PathOf(entry.link) == path) {
 			fUnsettled.erase(id);
-			return platform::PlatformPath(hostPath);
+			return path;
 		}
 	}
 	// The folder moved on after the index sent the news, and the index has
@@ -170,22 +171,27 @@ LiveEntries::Locate(EntryId id)
 
 
 bool
-LiveEntries::FoldersAbove(const entry_ref& link, const std::string& hostPath,
+LiveEntries::FoldersAbove(const entry_ref& link, const std::string& path,
 	std::vector<FolderSeen>* folders)
 {
-	const platform::VolumeInfo* volume = platform::VolumeByDevice(link.device);
-	const size_t slash = hostPath.rfind('/');
-	if (volume == nullptr || slash == std::string::npos)
+	const BVolume volume(link.device);
+	BDirectory rootFolder;
+	BPath root;
+	const size_t slash = path.rfind('/');
+	if (volume.GetRootDirectory(&rootFolder) != B_OK || root.SetTo(&rootFolder) != B_OK
+		|| slash == std::string::npos)
 		return false;
-	std::string folder = hostPath.substr(0, slash);
+	const std::string rootPath = root.Path();
+	std::string folder = path.substr(0, slash);
 	bool nearest = true;
-	while (IsBelow(folder, volume->hostRoot)) {
+	while (IsBelow(folder, rootPath)) {
+		const BEntry entry(folder.c_str());
 		struct stat st;
-		if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)
+		if (entry.GetStat(&st) != B_OK || !S_ISDIR(st.st_mode)
 			|| (nearest && st.st_ino != link.directory))
 			return false;
 		nearest = false;
-		folders->push_back({node_ref(link.device, st.st_ino), platform::PlatformPath(folder)});
+		folders->push_back({node_ref(link.device, st.st_ino), folder});
 		folder.resize(folder.rfind('/'));
 	}
 	return true;
@@ -243,7 +249,8 @@ LiveEntries::KnownPath(const Entry& entry) const
 	const auto folder = fFolders.find(node_ref(entry.link.device, entry.link.directory));
 	if (folder == fFolders.end() || folder->second.path.empty() || entry.link.name == nullptr)
 		return std::string();
-	return platform::JoinPath(folder->second.path, entry.link.name);
+	const BPath path(folder->second.path.c_str(), entry.link.name);
+	return path.InitCheck() == B_OK ? std::string(path.Path()) : std::string();
 }
 
 

@@ -76,9 +76,9 @@ private:
 	// Works the entry's path out afresh, holding the folders above it; ""
 	// (and the entry unsettled) when its folder cannot be found now.
 	std::string Locate(EntryId id);
-	// The folders between the entry at hostPath and its volume's root,
-	// nearest first; false when they changed while being read.
-	[[nodiscard]] static bool FoldersAbove(const entry_ref& link, const std::string& hostPath,
+	// The folders between the entry at path and its volume's root, nearest
+	// first; false when they changed while being read.
+	[[nodiscard]] static bool FoldersAbove(const entry_ref& link, const std::string& path,
 		std::vector<FolderSeen>* folders);
 	// The entry is below these folders now, and no longer below others.
 	void HoldFolders(EntryId id, const std::vector<FolderSeen>& folders);

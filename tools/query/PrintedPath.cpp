@@ -1,6 +1,6 @@
 #include "PrintedPath.h"
 
-#include <StoragePrivate.h>
+#include <Path.h>
 
 namespace querytool {
 
@@ -24,10 +24,8 @@ EscapedPath(std::string_view path)
 std::string
 PathOf(const entry_ref& ref)
 {
-	std::string hostPath;
-	if (platform::HostPathForRef(ref, &hostPath) != B_OK)
-		return std::string();
-	return platform::PlatformPath(hostPath);
+	const BPath path(&ref);
+	return path.InitCheck() == B_OK ? std::string(path.Path()) : std::string();
 }
 
 }	// namespace querytool

@@ -3,8 +3,9 @@
 #include "AttributeNames.h"
 #include "IndexWalk.h"
 
+#include <FolderMap.h>
 #include <NodeMonitor.h>
-#include <StoragePrivate.h>
+#include <VolumeTable.h>
 
 #include <algorithm>
 #include <climits>

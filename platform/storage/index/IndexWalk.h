@@ -9,7 +9,7 @@
 
 #include "VolumeIndex.h"
 
-#include <StoragePrivate.h>
+#include <Descriptors.h>
 
 #include <atomic>
 #include <condition_variable>

@@ -4,7 +4,9 @@
 
 #include "HostPaths.h"
 
-#include <StoragePrivate.h>
+#include <FolderMap.h>
+#include <PathNamespace.h>
+#include <VolumeTable.h>
 
 #include <algorithm>
 #include <cstring>

@@ -11,7 +11,7 @@
 #include "FolderWatcher.h"
 #include "IndexChange.h"
 
-#include <StoragePrivate.h>
+#include <Descriptors.h>
 
 #include <deque>
 #include <map>

@@ -10,7 +10,7 @@
 #include <OS.h>
 #include <View.h>
 #include <Window.h>
-#include <WindowPrivate.h>
+#include <WindowTesting.h>
 
 #include "WindowTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include <Font.h>
 #include <View.h>
 #include <Window.h>
-#include <WindowPrivate.h>
+#include <WindowTesting.h>
 
 #include "WindowTestSupport.h"
 

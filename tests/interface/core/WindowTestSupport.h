@@ -11,7 +11,7 @@
 #include <Messenger.h>
 #include <View.h>
 #include <Window.h>
-#include <WindowPrivate.h>
+#include <WindowTesting.h>
 
 #include <QColor>
 #include <QImage>

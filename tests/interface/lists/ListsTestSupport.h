@@ -13,7 +13,7 @@
 #include <OS.h>
 #include <View.h>
 #include <Window.h>
-#include <WindowPrivate.h>
+#include <WindowTesting.h>
 
 #include <QColor>
 #include <QImage>

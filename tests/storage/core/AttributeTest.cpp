@@ -5,8 +5,9 @@
 
 #include <testsupport/TemporaryBoot.h>
 
+#include <AttributesXattr.h>
 #include <Node.h>
-#include <StoragePrivate.h>
+#include <AttributesXattr.h>
 #include <TypeConstants.h>
 
 #include <filesystem>

@@ -8,8 +8,9 @@
 #include <Directory.h>
 #include <Entry.h>
 #include <File.h>
+#include <FolderMap.h>
 #include <Path.h>
-#include <StoragePrivate.h>
+#include <FolderMap.h>
 #include <SymLink.h>
 
 #include <dirent.h>

@@ -4,14 +4,19 @@
 
 #include <testsupport/TemporaryBoot.h>
 
+#include <AttributesXattr.h>
+#include <Descriptors.h>
 #include <Directory.h>
 #include <Entry.h>
 #include <File.h>
 #include <Node.h>
 #include <Path.h>
-#include <StoragePrivate.h>
+#include <AttributesXattr.h>
+#include <Descriptors.h>
+#include <VolumeTable.h>
 #include <SymLink.h>
 #include <TypeConstants.h>
+#include <VolumeTable.h>
 #include <fs_info.h>
 
 #include <climits>

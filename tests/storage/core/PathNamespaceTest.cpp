@@ -3,7 +3,8 @@
 #include <testsupport/TemporaryBoot.h>
 
 #include <Entry.h>
-#include <StoragePrivate.h>
+#include <PathNamespace.h>
+#include <StorageTesting.h>
 
 #include <cstdlib>
 #include <string>

@@ -9,8 +9,9 @@
 #include <Entry.h>
 #include <Node.h>
 #include <Path.h>
-#include <StoragePrivate.h>
+#include <VolumeTable.h>
 #include <TypeConstants.h>
+#include <VolumeTable.h>
 
 #include <atomic>
 #include <filesystem>

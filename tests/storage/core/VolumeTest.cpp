@@ -7,9 +7,11 @@
 #include <testsupport/TemporaryFolder.h>
 
 #include <Directory.h>
-#include <StoragePrivate.h>
+#include <PathNamespace.h>
+#include <StorageTesting.h>
 #include <Volume.h>
 #include <VolumeRoster.h>
+#include <VolumeTable.h>
 #include <fs_info.h>
 
 #include <MountTable.h>

@@ -1,8 +1,8 @@
 #include "EntrySets.h"
 
 #include <Query.h>
-#include <StoragePrivate.h>
 #include <Volume.h>
+#include <VolumeTable.h>
 
 #include <sys/stat.h>
 

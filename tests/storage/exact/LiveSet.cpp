@@ -3,8 +3,8 @@
 #include <AppDefs.h>
 #include <Message.h>
 #include <NodeMonitor.h>
-#include <StoragePrivate.h>
 #include <Volume.h>
+#include <VolumeTable.h>
 
 #include <thread>
 

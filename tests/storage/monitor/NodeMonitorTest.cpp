@@ -12,7 +12,7 @@
 #include <Directory.h>
 #include <Messenger.h>
 #include <NodeMonitor.h>
-#include <StoragePrivate.h>
+#include <VolumeTable.h>
 
 #include <gtest/gtest.h>
 

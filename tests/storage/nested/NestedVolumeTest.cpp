@@ -9,9 +9,11 @@
 #include <Message.h>
 #include <NodeMonitor.h>
 #include <Path.h>
+#include <PathNamespace.h>
 #include <Query.h>
-#include <StoragePrivate.h>
+#include <StorageTesting.h>
 #include <Volume.h>
+#include <VolumeTable.h>
 
 #include <gtest/gtest.h>
 

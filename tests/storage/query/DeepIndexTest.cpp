@@ -10,10 +10,12 @@
 #include <testsupport/TemporaryBoot.h>
 
 #include <AppDefs.h>
+#include <Descriptors.h>
 #include <Messenger.h>
 #include <Query.h>
-#include <StoragePrivate.h>
+#include <VolumeTable.h>
 #include <Volume.h>
+#include <VolumeTable.h>
 
 #include <gtest/gtest.h>
 

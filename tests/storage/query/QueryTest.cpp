@@ -16,8 +16,9 @@
 #include <NodeMonitor.h>
 #include <Path.h>
 #include <Query.h>
-#include <StoragePrivate.h>
+#include <StorageTesting.h>
 #include <Volume.h>
+#include <VolumeTable.h>
 
 #include <gtest/gtest.h>
 

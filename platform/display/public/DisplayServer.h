@@ -10,7 +10,7 @@
 // both send B_QUIT_REQUESTED to its BWindow.
 #pragma once
 
-#include <GuiApplicationPrivate.h>
+#include <GuiApplication.h>
 #include <SupportDefs.h>
 
 namespace platform {

@@ -19,7 +19,7 @@ enum class GuiMode {
 // On the main thread, before other threads start drawing. Creates the
 // application once (later calls return at once), turns quit-on-last-window-
 // closed off, loads the kit's fonts and measures with them, then registers
-// the process's exit handler again (ProcessExitPrivate.h) so that it waits
+// the process's exit handler again (the kernel kit's) so that it waits
 // for the platform's threads before Qt's font statics go. B_OK, or B_ERROR
 // when called off the main thread with no application yet.
 // create makes the application object when there is none yet (the display

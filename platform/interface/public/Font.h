@@ -7,7 +7,7 @@
 // Sizes are in the kit's units (one unit is one logical pixel).
 //
 // Measuring needs the GUI application: platform::EnsureGuiApplication() on
-// the main thread first (see GuiApplicationPrivate.h).
+// the main thread first (see GuiApplication.h).
 #pragma once
 
 #include <InterfaceDefs.h>

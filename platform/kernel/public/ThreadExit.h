@@ -1,4 +1,5 @@
-// What the platform's own code asks of its threads beyond the public calls.
+// Helper threads that end by themselves with nobody waiting for them: the
+// process still waits for them at exit, so none is ending while it tears down.
 #pragma once
 
 #include <OS.h>
