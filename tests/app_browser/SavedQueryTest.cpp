@@ -3,6 +3,7 @@
 // reading of it at construction.
 #include "BrowserTestSupport.h"
 
+#include <testsupport/ScopedVariables.h>
 #include <testsupport/TemporaryBoot.h>
 #include <testsupport/TemporaryFolder.h>
 
@@ -20,9 +21,7 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -391,35 +390,6 @@ TEST_F(SavedQuery, QueryTypeIsFoundByItsDescriptionTheLaterTypeWinning)
 }
 
 
-// Sets process variables for a test and puts them back, with the volume
-// table read again, when it ends.
-class VariablesForTest {
-public:
-	~VariablesForTest()
-	{
-		for (const auto& [name, value] : fFormer) {
-			if (value)
-				setenv(name.c_str(), value->c_str(), 1);
-			else
-				unsetenv(name.c_str());
-		}
-		platform::ResetStorageForTesting();
-	}
-
-	void Set(const char* name, const std::string& value)
-	{
-		if (fFormer.count(name) == 0) {
-			const char* former = getenv(name);
-			fFormer[name] = former != nullptr ? std::optional<std::string>(former) : std::nullopt;
-		}
-		setenv(name, value.c_str(), 1);
-	}
-
-private:
-	std::map<std::string, std::optional<std::string>> fFormer;
-};
-
-
 // A query saved for the home folder as a volume, with the boot folder inside
 // it, finds that volume again once the volumes are numbered otherwise (as
 // after a reboot, or another order of HOLLISK_VOLUMES), and not the boot
@@ -438,7 +408,7 @@ TEST(SavedQueryVolumes, AQueryForTheVolumeHoldingTheBootFolderFindsItAgainRenumb
 	MakeFolders(bootFolder + "/home");
 	MakeFolders(other);
 
-	VariablesForTest variables;
+	testsupport::ScopedVariables variables;
 	variables.Set("HOLLISK_BOOT", bootFolder);
 	variables.Set("HOLLISK_VOLUMES", home);
 	platform::ResetStorageForTesting();

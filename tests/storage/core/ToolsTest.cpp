@@ -3,31 +3,22 @@
 #include "../HostFiles.h"
 
 #include <testsupport/TemporaryBoot.h>
+#include <testsupport/ToolRun.h>
 
 #include <Message.h>
 #include <MimeType.h>
 #include <Node.h>
 #include <TypeConstants.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
 using storagetest::WriteFile;
 
-struct ToolRun {
-	int exitCode = -1;
-	std::string out;
-	std::string err;
-};
+using testsupport::ToolRun;
 
 class ToolsTest : public testsupport::BootTest {
 protected:
@@ -36,42 +27,10 @@ protected:
 		WriteFile(fBoot.Host("file"), "data");
 	}
 
-	ToolRun Tool(const std::string& tool, std::vector<std::string> arguments)
+	ToolRun Tool(const std::string& tool, const std::vector<std::string>& arguments)
 	{
-		std::string program = std::string(HOLLISK_TOOLS_DIR) + "/" + tool;
-		std::string outPath = fBoot.Root() + "/out", errPath = fBoot.Root() + "/err";
-		posix_spawn_file_actions_t actions;
-		posix_spawn_file_actions_init(&actions);
-		posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(),
-			O_WRONLY | O_CREAT | O_TRUNC, 0644);
-		posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
-			O_WRONLY | O_CREAT | O_TRUNC, 0644);
-		std::vector<char*> argv{program.data()};
-		for (std::string& argument : arguments)
-			argv.push_back(argument.data());
-		argv.push_back(nullptr);
-		ToolRun run;
-		pid_t child;
-		int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(),
-			environ);
-		posix_spawn_file_actions_destroy(&actions);
-		EXPECT_EQ(spawned, 0) << program;
-		if (spawned != 0)
-			return run;
-		int status = 0;
-		EXPECT_EQ(waitpid(child, &status, 0), child);
-		run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-		run.out = ReadAll(outPath);
-		run.err = ReadAll(errPath);
-		return run;
-	}
-
-	static std::string ReadAll(const std::string& path)
-	{
-		std::ifstream input(path, std::ios::binary);
-		std::ostringstream text;
-		text << input.rdbuf();
-		return text.str();
+		return testsupport::RunTool(std::string(HOLLISK_TOOLS_DIR) + "/" + tool, arguments,
+			fBoot.Root());
 	}
 };
 

@@ -3,6 +3,10 @@
 // queries never see the inner one's tree, and a move across the boundary is
 // a removal from one live query and a creation in the other.
 
+#include <testsupport/ScopedVariables.h>
+#include <testsupport/TemporaryFolder.h>
+#include <testsupport/ToolRun.h>
+
 #include <AppDefs.h>
 #include <Entry.h>
 #include <Looper.h>
@@ -18,17 +22,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <mutex>
-#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <sys/wait.h>
 
 #include <fcntl.h>
 #include <sys/xattr.h>
@@ -189,18 +188,11 @@ class NestedVolumeTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		for (const char* name : {"HOME", "HOLLISK_BOOT", "HOLLISK_VOLUMES", "XDG_DATA_HOME"}) {
-			const char* value = getenv(name);
-			fSaved[name] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-		}
-		std::string pattern = std::filesystem::temp_directory_path().string()
-			+ "/hollisk-home-XXXXXX";
-		ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-		fHome = std::filesystem::canonical(pattern).string();
-		setenv("HOME", fHome.c_str(), 1);
-		unsetenv("HOLLISK_BOOT");
-		unsetenv("XDG_DATA_HOME");
-		setenv("HOLLISK_VOLUMES", fHome.c_str(), 1);
+		fHome = fTop.Path();
+		fVariables.Set("HOME", fHome);
+		fVariables.Unset("HOLLISK_BOOT");
+		fVariables.Unset("XDG_DATA_HOME");
+		fVariables.Set("HOLLISK_VOLUMES", fHome);
 		platform::ResetStorageForTesting();
 		fBoot = platform::BootHostRoot();
 		ASSERT_EQ(fBoot, fHome + "/.local/share/hollisk/boot");
@@ -213,20 +205,6 @@ protected:
 		Tag(fBoot + "/home/docs/b.txt");
 	}
 
-	void TearDown() override
-	{
-		for (const auto& [name, value] : fSaved) {
-			if (value)
-				setenv(name.c_str(), value->c_str(), 1);
-			else
-				unsetenv(name.c_str());
-		}
-		platform::ResetStorageForTesting();
-		std::error_code ignored;
-		if (!fHome.empty())
-			std::filesystem::remove_all(fHome, ignored);
-	}
-
 	static void Tag(const std::string& path)
 	{
 		::close(::open(path.c_str(), O_CREAT | O_WRONLY, 0644));
@@ -237,7 +215,8 @@ protected:
 	std::string Boot(const std::string& relative) const { return "/boot/" + relative; }
 	std::string BootHost(const std::string& relative) const { return fBoot + "/" + relative; }
 
-	std::map<std::string, std::optional<std::string>> fSaved;
+	testsupport::TemporaryFolder fTop;
+	testsupport::ScopedVariables fVariables;
 	std::string fHome;
 	std::string fBoot;
 };
@@ -302,25 +281,25 @@ TEST_F(NestedVolumeTest, ToolsFailWhenAVolumeIsRefusedAndTakeNestedOnes)
 {
 	struct Case {
 		std::string volumes;
-		std::string command;
+		std::string tool;
+		std::vector<std::string> arguments;
 		int status;
 	};
 	const std::string tools = HOLLISK_TOOLS_DIR;
-	const std::string query = tools + "/query -a 'tag==\"red\"'";
-	const std::string mkquery = tools + "/mkquery " + Home("saved") + " 'tag==\"red\"'";
+	const std::vector<std::string> query = {"-a", "tag==\"red\""};
+	const std::vector<std::string> mkquery = {Home("saved"), "tag==\"red\""};
 	const std::vector<Case> cases = {
-		{fHome, query, 0},
-		{fHome + ":" + fHome, query, 1},
-		{fHome + ":" + Home("missing"), query, 1},
-		{fHome, mkquery, 0},
-		{fHome + ":" + fHome, mkquery, 1},
+		{fHome, "query", query, 0},
+		{fHome + ":" + fHome, "query", query, 1},
+		{fHome + ":" + Home("missing"), "query", query, 1},
+		{fHome, "mkquery", mkquery, 0},
+		{fHome + ":" + fHome, "mkquery", mkquery, 1},
 	};
 	for (const Case& item : cases) {
-		const std::string command = "HOLLISK_VOLUMES='" + item.volumes + "' " + item.command
-			+ " >/dev/null 2>&1";
-		const int status = std::system(command.c_str());
-		ASSERT_TRUE(WIFEXITED(status)) << command;
-		EXPECT_EQ(WEXITSTATUS(status), item.status) << command;
+		const testsupport::ToolRun run = testsupport::RunTool(tools + "/" + item.tool,
+			item.arguments, fTop.Path(), {"HOLLISK_VOLUMES=" + item.volumes});
+		EXPECT_EQ(run.exitCode, item.status) << item.tool << " with " << item.volumes << "\n"
+			<< run.err;
 	}
 }
 
