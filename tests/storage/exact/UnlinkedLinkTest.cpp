@@ -53,4 +53,28 @@ TEST_F(ExactTest, ChangesThroughANameUnlinkedInTheBatchThatLinkedItElsewhere)
 	EXPECT_TRUE(Exact()) << "grown through the unlinked name: B/y is larger";
 }
 
+
+// Not run by default: a link made, changed through and removed before the
+// index reads it leaves no trace the host reports. Its events name only the
+// link, gone by the time they are read; the node's other link hears nothing
+// (its folder is told of changes made through names in it alone). What the
+// churn test still finds, about once in twenty-five runs, is this; reading
+// the events' nodes (fanotify's file handles) instead of their names would
+// mend it.
+TEST_F(ExactTest, DISABLED_ChangesThroughALinkMadeAndRemovedInOneBatchShowInTheOtherLinks)
+{
+	MakeCrowd("crowd");
+	ASSERT_EQ(mkdir(Host("A").c_str(), 0755), 0);
+	ASSERT_EQ(mkdir(Host("B").c_str(), 0755), 0);
+	ASSERT_TRUE(Touch(Host("A/x")));
+	Watch({RedTag()});
+	ASSERT_TRUE(Exact()) << "before";
+
+	MoveCrowdIn("crowd");
+	ASSERT_EQ(link(Host("A/x").c_str(), Host("B/y").c_str()), 0);
+	ASSERT_TRUE(TagRed(Host("B/y")));
+	ASSERT_EQ(unlink(Host("B/y").c_str()), 0);
+	EXPECT_TRUE(Exact()) << "tagged through B/y, which is gone: A/x is red";
+}
+
 }	// namespace
