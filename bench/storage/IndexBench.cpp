@@ -185,6 +185,32 @@ BENCHMARK(BM_WalkAgain)->ArgName("reusing")->Arg(0)->Arg(1)->Unit(benchmark::kMi
 	->Iterations(3)->UseRealTime();
 
 
+// A stat of every file against the index, as after a name that may have
+// been a link was made and removed unseen: here nothing changed.
+void
+BM_SweepStatus(benchmark::State& state)
+{
+	const std::string root = Tree();
+	NoWatches watcher;
+	platform::VolumeIndex index(99, root, watcher);
+	if (index.InitRoot() != B_OK) {
+		state.SkipWithError("no tree");
+		return;
+	}
+	platform::IndexWalk(index).Run();
+	double cpu = 0;
+	for (auto _ : state) {
+		const double start = ProcessCpuSeconds();
+		platform::IndexChanges changes;
+		index.SweepStatus(changes);
+		cpu += ProcessCpuSeconds() - start;
+		benchmark::DoNotOptimize(changes.size());
+	}
+	state.counters["cpu_us_per_entry"] = cpu * 1e6 / kEntries / double(state.iterations());
+}
+BENCHMARK(BM_SweepStatus)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+
 // The same on a kernel without the attribute calls relative to a folder.
 void
 BM_InitialFetchWithoutXattrAt(benchmark::State& state)

@@ -60,6 +60,8 @@ EventApplier::Apply(const std::vector<FolderEvent>& events,
 	// happened (a folder gone since): a node with links elsewhere may have
 	// changed.
 	std::set<dev_t> unsure;
+	// Names made in the batch: whether any was written.
+	std::map<std::pair<int, std::string>, bool> made;
 
 	const auto resolve = [&](int watch, VolumeIndex** index, uint32* folder) {
 		*index = fVolumes(fDeviceOf(watch));
@@ -109,6 +111,13 @@ EventApplier::Apply(const std::vector<FolderEvent>& events,
 		touched.emplace_back(device, folder);
 		switch (event.kind) {
 			case FolderEvent::Kind::kChanged:
+				if (event.created || event.written) {
+					auto [name, added] = made.try_emplace({event.watch, event.name}, false);
+					if (added && !event.created)
+						made.erase(name);	// written, but made before the batch
+					else
+						name->second = name->second || event.written;
+				}
 				if (refreshed.emplace(event.watch, event.name).second)
 					Refresh(*index, folder, event.name, changes[device]);
 				break;
@@ -157,6 +166,13 @@ EventApplier::Apply(const std::vector<FolderEvent>& events,
 	// Halves whose other half was never applied.
 	for (const auto& [cookie, source] : moves)
 		forget(source);
+	for (const auto& [name, written] : made) {
+		VolumeIndex* index;
+		uint32 folder;
+		if (!written && resolve(name.first, &index, &folder)
+			&& index->Entries().FindChild(folder, name.second) == EntryTable::kNone)
+			fUnseenNames.insert(index->Device());
+	}
 	RetryWaiting(changes, touched, unsure);
 	for (const dev_t device : unsure) {
 		if (VolumeIndex* index = fVolumes(device))
@@ -170,6 +186,15 @@ EventApplier::Apply(const std::vector<FolderEvent>& events,
 		if (index != nullptr && folder != EntryTable::kRoot)
 			index->RefreshFacts(folder, changes[device]);
 	}
+}
+
+
+std::set<dev_t>
+EventApplier::TakeUnseenNames()
+{
+	std::set<dev_t> volumes;
+	volumes.swap(fUnseenNames);
+	return volumes;
 }
 
 

@@ -45,6 +45,10 @@ public:
 	// at them (with no batch to come, they would wait for the next one).
 	size_t Waiting() const { return fRetries.size(); }
 	void TryWaiting(std::map<dev_t, IndexChanges>& changes);
+	// Volumes where a name was made, never written and gone before it was
+	// read: it may have been a link through which a node the index knows
+	// by another name was changed, which no event of that name tells.
+	std::set<dev_t> TakeUnseenNames();
 
 private:
 	struct Retry {
@@ -65,6 +69,7 @@ private:
 	DeviceOfWatch fFormerDeviceOf;
 	WatchEnded fWatchEnded;
 	std::vector<Retry> fRetries;
+	std::set<dev_t> fUnseenNames;
 };
 
 }	// namespace platform

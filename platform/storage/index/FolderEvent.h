@@ -25,6 +25,11 @@ struct FolderEvent {
 	// both (a first half alone moved out of every watched folder).
 	uint32 cookie = 0;
 	bool paired = false;
+	// For kChanged: whether the name was made (not a folder), and whether
+	// it was written. A name made, never written and gone when read may
+	// have been a link to a node the index knows by another name.
+	bool created = false;
+	bool written = false;
 };
 
 struct FolderEventBatch {

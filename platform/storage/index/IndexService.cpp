@@ -411,6 +411,7 @@ IndexService::HandleEvents(FolderEventBatch& batch, std::unique_lock<std::mutex>
 {
 	std::map<dev_t, IndexChanges> changes;
 	fApplier.Apply(batch.events, changes);
+	fToSweep.merge(fApplier.TakeUnseenNames());
 	for (auto& [device, list] : changes) {
 		VolumeIndex* index = Find(device);
 		if (index != nullptr && !list.empty())
@@ -429,7 +430,7 @@ IndexService::HandleEvents(FolderEventBatch& batch, std::unique_lock<std::mutex>
 bool
 IndexService::NeedsLooking() const
 {
-	if (fApplier.Waiting() > 0)
+	if (fApplier.Waiting() > 0 || !fToSweep.empty())
 		return true;
 	for (const auto& [device, index] : fVolumes) {
 		if (index->IsEmptiedOut() || index->WaitsForWatches())
@@ -449,6 +450,24 @@ IndexService::Maintain(std::unique_lock<std::mutex>& lock)
 			if (VolumeIndex* index = Find(device); index != nullptr && !list.empty())
 				Dispatch(*index, list, false);
 		}
+	}
+	// A stat of every file: busy hosts make and remove names all the time,
+	// so a sweep waits for a tick, and for ten times as long as the last one
+	// took, which keeps sweeping to a tenth of this thread's time at most.
+	const auto now = std::chrono::steady_clock::now();
+	if (!fToSweep.empty() && now >= fNextSweep) {
+		for (const dev_t device : fToSweep) {
+			if (VolumeIndex* index = Find(device)) {
+				IndexChanges swept;
+				index->SweepStatus(swept);
+				if (!swept.empty())
+					Dispatch(*index, swept, false);
+			}
+		}
+		fToSweep.clear();
+		const auto took = std::chrono::steady_clock::now() - now;
+		fNextSweep = now + std::max<std::chrono::steady_clock::duration>(
+			std::chrono::milliseconds(kLookAgainMilliseconds), 10 * took);
 	}
 	std::vector<dev_t> back;
 	for (auto& [device, index] : fVolumes) {

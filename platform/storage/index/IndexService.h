@@ -20,6 +20,7 @@
 #include <EntryRef.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -118,6 +119,10 @@ private:
 	// Volumes walked again by the service's thread, their index read by the
 	// walk meanwhile: not to be dropped until it ends.
 	std::set<dev_t> fRescanning;
+	// Volumes whose files are to be stat'ed again (EventApplier's unseen
+	// names), and when that may next be done.
+	std::set<dev_t> fToSweep;
+	std::chrono::steady_clock::time_point fNextSweep;
 	int fWalks = 0;
 	std::vector<std::thread> fBuilders;
 	std::atomic<bool> fCancelWalks{false};

@@ -466,6 +466,34 @@ VolumeIndex::RefreshLinkedNodes(IndexChanges& changes)
 
 
 void
+VolumeIndex::SweepStatus(IndexChanges& changes)
+{
+	for (uint32 folder = 0; folder < fEntries.SlotLimit(); folder++) {
+		if (!fEntries.IsUsed(folder) || !IsFolder(folder)
+			|| fEntries.At(folder).firstChild == EntryTable::kNone)
+			continue;
+		OpenedFolder opened;
+		if (!Open(folder, &opened))
+			continue;	// moved on: its move is still to come, and read then
+		for (uint32 child = fEntries.At(folder).firstChild; child != EntryTable::kNone;
+				child = fEntries.At(child).nextSibling) {
+			const EntryTable::Entry& entry = fEntries.At(child);
+			if (!S_ISREG(entry.facts.mode))
+				continue;
+			EntryRecord record;
+			if (EntryReader::ReadAt(opened.fd.Get(), entry.leaf.c_str(), false, &record) != B_OK
+				|| !SameNode(record.facts, entry.facts)
+				|| record.facts.statusChanged == entry.facts.statusChanged
+				|| EntryReader::ReadAttributesAt(opened.fd.Get(), entry.leaf.c_str(),
+					&record.attributes) != B_OK)
+				continue;
+			(void)Store(child, std::move(record), changes);
+		}
+	}
+}
+
+
+void
 VolumeIndex::ShareWithLinks(uint32 slot, IndexChanges& changes)
 {
 	// Every link of a node shares its facts and attributes; the host
@@ -564,6 +592,9 @@ VolumeIndex::RefreshFacts(uint32 slot, IndexChanges& changes)
 		change.statChanged = true;
 		changes.push_back(std::move(change));
 	}
+	// The attributes were not read: the status time stays that of the last
+	// read that had them, so a walk after an overflow reads them again.
+	record.facts.statusChanged = fEntries.At(slot).facts.statusChanged;
 	fEntries.UpdateFacts(slot, record.facts);
 }
 

@@ -94,6 +94,10 @@ public:
 	// through a link the index never learned of, in a folder that has left
 	// the volume since, shows only there.
 	void RefreshLinkedNodes(IndexChanges& changes);
+	// Reads again every file whose status changed since the index read it
+	// (a stat of each, its attributes where it changed): what was done
+	// through a link made and gone unseen shows only so.
+	void SweepStatus(IndexChanges& changes);
 
 	// A change of the entry at slot, about its node.
 	IndexChange ChangeOf(uint32 slot, IndexChange::Kind kind) const;

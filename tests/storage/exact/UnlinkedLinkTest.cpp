@@ -54,14 +54,11 @@ TEST_F(ExactTest, ChangesThroughANameUnlinkedInTheBatchThatLinkedItElsewhere)
 }
 
 
-// Not run by default: a link made, changed through and removed before the
-// index reads it leaves no trace the host reports. Its events name only the
-// link, gone by the time they are read; the node's other link hears nothing
-// (its folder is told of changes made through names in it alone). What the
-// churn test still finds, about once in twenty-five runs, is this; reading
-// the events' nodes (fanotify's file handles) instead of their names would
-// mend it.
-TEST_F(ExactTest, DISABLED_ChangesThroughALinkMadeAndRemovedInOneBatchShowInTheOtherLinks)
+// A link made, changed through and removed before the index reads it: its
+// events name only the link, gone by the time they are read, and the node's
+// other link hears nothing (a folder is told of changes made through names
+// in it alone). Only the node's status time shows it.
+TEST_F(ExactTest, ChangesThroughALinkMadeAndRemovedInOneBatchShowInTheOtherLinks)
 {
 	MakeCrowd("crowd");
 	ASSERT_EQ(mkdir(Host("A").c_str(), 0755), 0);

@@ -525,4 +525,28 @@ TEST_F(IndexModel, AWalkAgainReadsAttributesOnlyWhereANodesStatusChanged)
 	EXPECT_EQ(read, expected);
 }
 
+
+// A folder's facts are read again without its attributes whenever something
+// changes in it; that must not pass for a read of its attributes, or a walk
+// after an overflow would keep attributes set on the folder meanwhile.
+TEST_F(IndexModel, AWalkAgainReadsAFolderWhoseFactsAloneWereReadSince)
+{
+	MakeFolders("F");
+	VolumeIndex previous(kDevice, fRoot, fNoWatcher);
+	ASSERT_EQ(previous.InitRoot(), B_OK);
+	platform::IndexWalk(previous).Run();
+	Tag("F", "red");
+	MakeFile("F/new");
+	IndexChanges changes;
+	previous.RefreshFacts(previous.Entries().FindChild(EntryTable::kRoot, "F"), changes);
+
+	VolumeIndex again(kDevice, fRoot, fNoWatcher);
+	ASSERT_EQ(again.InitRoot(), B_OK);
+	platform::IndexWalk(again, nullptr, &previous).Run();
+	VolumeIndex fresh(kDevice, fRoot, fNoWatcher);
+	ASSERT_EQ(fresh.InitRoot(), B_OK);
+	platform::IndexWalk(fresh).Run();
+	EXPECT_EQ(Describe(again), Describe(fresh));
+}
+
 }	// namespace
