@@ -29,17 +29,10 @@ ChurnSeed()
 }
 
 
-// Not run by default: about one run in twenty-five at 10,000 to 30,000
-// changes in the three seconds still ends with one entry's attributes or size
-// stale in the index (and so in its live sets and a fresh fetch) for good,
-// while every folder's watch is as the index knows it. None does without the
-// hard links: the cause is a link made, changed through and removed before
-// the index reads it, which ChangesThroughALinkMadeAndRemovedInOneBatch...
-// shows alone. Run it with --gtest_also_run_disabled_tests
-// (HOLLISK_EXACT_SEED repeats a run, HOLLISK_TRACE_INDEX prints the index's
-// events and changes, and a failing run lists the host's tree beside them);
+// HOLLISK_EXACT_SEED repeats a run; HOLLISK_TRACE_INDEX prints the index's
+// events and changes, and a failing run lists the host's tree beside them.
 // bench/exact measures the same churn.
-TEST_F(ExactTest, DISABLED_LiveSetsAreExactSoonAfterFourWorkersChurn)
+TEST_F(ExactTest, LiveSetsAreExactSoonAfterFourWorkersChurn)
 {
 	const uint32 seed = ChurnSeed();
 	SCOPED_TRACE("HOLLISK_EXACT_SEED=" + std::to_string(seed));
