@@ -96,8 +96,8 @@ hex() {
 	-a META:company Company string true true 120 left \
 	-a META:email E-mail string true true 160 left \
 	-a META:wphone Phone string true true 100 left >/dev/null
-for image in image/png image/jpeg; do
-	"$BIN/setmime" "$image" "${image#image/} image" \
+for image in png:PNG jpeg:JPEG; do
+	"$BIN/setmime" "image/${image%%:*}" "${image#*:} image" \
 		-a Media:Width Width int32 true false 60 right \
 		-a Media:Height Height int32 true false 60 right >/dev/null
 done
@@ -385,7 +385,7 @@ collapse "$QUERIES/People" 1
 query "$QUERIES/Desktop/Downloaded" 'xdg.origin.url == "*"' -t "Generic file"
 query "$QUERIES/Desktop/Tagged work" 'xdg.tags == "*work*"' -t "Generic file"
 
-query "$QUERIES/Big pictures" 'Media:Width >= 1600' -t "png image"
+query "$QUERIES/Big pictures" 'Media:Width >= 1600' -t "PNG image"
 query "$QUERIES/Recent notes" 'BEOS:TYPE == "text/plain" && last_modified > %7 days ago%' \
 	-t "Plain text"
 query "$QUERIES/Anything demo" 'name == "*demo*"'
