@@ -335,17 +335,27 @@ VolumeIndex::FolderIsWhereKnown(uint32 folder) const
 }
 
 
+std::vector<uint32>
+VolumeIndex::LinksOf(const EntryFacts& facts, uint32 except) const
+{
+	std::vector<uint32> links;
+	fEntries.FindAllInode(facts.inode, links);
+	std::erase_if(links, [&](uint32 link) {
+		return link == except || link == EntryTable::kRoot
+			|| !SameNode(fEntries.At(link).facts, facts);
+	});
+	return links;
+}
+
+
 uint32
 VolumeIndex::SameFolderElsewhere(const EntryFacts& facts, bool* stillThere) const
 {
-	std::vector<uint32> slots;
-	fEntries.FindAllInode(facts.inode, slots);
-	for (const uint32 slot : slots) {
-		if (slot == EntryTable::kRoot || !IsFolder(slot)
-			|| !SameNode(fEntries.At(slot).facts, facts))
-			continue;
-		*stillThere = FolderIsWhereKnown(slot);
-		return slot;
+	for (const uint32 slot : LinksOf(facts)) {
+		if (IsFolder(slot)) {
+			*stillThere = FolderIsWhereKnown(slot);
+			return slot;
+		}
 	}
 	return EntryTable::kNone;
 }
@@ -393,14 +403,10 @@ VolumeIndex::ReadAgain(uint32 slot, IndexChanges& changes)
 void
 VolumeIndex::RefreshOtherLinks(uint32 slot, IndexChanges& changes)
 {
-	const EntryFacts facts = fEntries.At(slot).facts;
-	if (S_ISDIR(facts.mode))
+	if (S_ISDIR(fEntries.At(slot).facts.mode))
 		return;
-	std::vector<uint32> links;
-	fEntries.FindAllInode(facts.inode, links);
-	for (const uint32 link : links) {
-		if (link != slot && link != EntryTable::kRoot
-			&& SameNode(fEntries.At(link).facts, facts) && ReadAgain(link, changes))
+	for (const uint32 link : LinksOf(fEntries.At(slot).facts, slot)) {
+		if (ReadAgain(link, changes))
 			return;
 	}
 }
@@ -413,12 +419,7 @@ VolumeIndex::RememberUnlinked(uint32 folder, uint32 slot)
 	// unseen. The host's link count may not tell: read after the unlink,
 	// it no longer counts this one.
 	const EntryTable::Entry& entry = fEntries.At(slot);
-	std::vector<uint32> links;
-	fEntries.FindAllInode(entry.facts.inode, links);
-	if (std::none_of(links.begin(), links.end(), [&](uint32 link) {
-			return link != slot && link != EntryTable::kRoot
-				&& SameNode(fEntries.At(link).facts, entry.facts);
-		}))
+	if (LinksOf(entry.facts, slot).empty())
 		return;
 	// Enough for every link a busy host unlinks while it is still written;
 	// the oldest are the least likely to be.
@@ -439,11 +440,8 @@ VolumeIndex::RefreshUnlinked(uint32 folder, std::string_view leaf, IndexChanges&
 	auto found = fUnlinked.find(std::make_pair(fEntries.At(folder).serial, std::string(leaf)));
 	if (found == fUnlinked.end())
 		return;
-	std::vector<uint32> links;
-	fEntries.FindAllInode(found->second.inode, links);
-	for (const uint32 link : links) {
-		if (link != EntryTable::kRoot && SameNode(fEntries.At(link).facts, found->second)
-			&& ReadAgain(link, changes))
+	for (const uint32 link : LinksOf(found->second)) {
+		if (ReadAgain(link, changes))
 			return;
 	}
 	// No link of the node left to tell of it (its order entry goes with
@@ -501,12 +499,7 @@ VolumeIndex::ShareWithLinks(uint32 slot, IndexChanges& changes)
 	const EntryTable::Entry& entry = fEntries.At(slot);
 	if (S_ISDIR(entry.facts.mode))
 		return;
-	std::vector<uint32> links;
-	fEntries.FindAllInode(entry.facts.inode, links);
-	for (const uint32 link : links) {
-		if (link == slot || link == EntryTable::kRoot
-			|| !SameNode(fEntries.At(link).facts, entry.facts))
-			continue;
+	for (const uint32 link : LinksOf(entry.facts, slot)) {
 		IndexChange other = ChangeOf(link, IndexChange::Kind::kChanged);
 		other.statChanged = FactsDiffer(fEntries.At(link).facts, entry.facts);
 		DiffAttributes(fEntries.At(link).attributes, entry.attributes, other.attributes);

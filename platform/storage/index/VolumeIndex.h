@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 
@@ -104,6 +105,9 @@ public:
 
 private:
 	void RemoveTree(uint32 slot, IndexChanges& changes);
+	// The slots of the node's links but `except`: entries of that very
+	// node, not of one made later with its number.
+	std::vector<uint32> LinksOf(const EntryFacts& facts, uint32 except = EntryTable::kNone) const;
 	// The folder slot holding that very node (not merely its number), or
 	// kNone; stillThere says whether its path still leads to it.
 	uint32 SameFolderElsewhere(const EntryFacts& facts, bool* stillThere) const;

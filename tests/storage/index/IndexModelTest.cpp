@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -177,12 +178,19 @@ public:
 		}
 	}
 
+	// The tree as it is now, walked into an index that watches nothing;
+	// with the index it replaces, as after an overflow.
+	std::unique_ptr<VolumeIndex> Walked(const VolumeIndex* previous = nullptr)
+	{
+		auto index = std::make_unique<VolumeIndex>(kDevice, fRoot, fNoWatcher);
+		EXPECT_EQ(index->InitRoot(), B_OK);
+		platform::IndexWalk(*index, nullptr, previous).Run();
+		return index;
+	}
+
 	void ExpectLikeAFreshWalk(const std::string& what)
 	{
-		VolumeIndex fresh(kDevice, fRoot, fNoWatcher);
-		ASSERT_EQ(fresh.InitRoot(), B_OK);
-		platform::IndexWalk(fresh).Run();
-		const auto expected = Describe(fresh);
+		const auto expected = Describe(*Walked());
 		const auto actual = Describe(*fIndex);
 		if (expected == actual)
 			return;
@@ -485,13 +493,11 @@ TEST_F(IndexModel, AWalkAgainReadsAttributesOnlyWhereANodesStatusChanged)
 	MakeFolders("a/b");
 	for (const char* file : {"kept", "retagged", "untagged", "grown", "a/b/kept", "a/b/tagged"})
 		MakeFile(file, "red");
-	VolumeIndex previous(kDevice, fRoot, fNoWatcher);
-	ASSERT_EQ(previous.InitRoot(), B_OK);
-	platform::IndexWalk(previous).Run();
+	const std::unique_ptr<VolumeIndex> previous = Walked();
 	const std::string standIn = "not what the host has";
-	EntryTable& entries = previous.Entries();
+	EntryTable& entries = previous->Entries();
 	for (uint32 slot = 1; slot < entries.SlotLimit(); slot++) {
-		if (entries.IsUsed(slot) && !previous.IsFolder(slot)) {
+		if (entries.IsUsed(slot) && !previous->IsFolder(slot)) {
 			platform::EntryRecord record;
 			record.facts = entries.At(slot).facts;
 			record.attributes = standIn;
@@ -505,19 +511,15 @@ TEST_F(IndexModel, AWalkAgainReadsAttributesOnlyWhereANodesStatusChanged)
 	Tag("a/b/tagged", "green");
 	MakeFile("new", "red");
 
-	VolumeIndex again(kDevice, fRoot, fNoWatcher);
-	ASSERT_EQ(again.InitRoot(), B_OK);
-	platform::IndexWalk(again, nullptr, &previous).Run();
-	VolumeIndex fresh(kDevice, fRoot, fNoWatcher);
-	ASSERT_EQ(fresh.InitRoot(), B_OK);
-	platform::IndexWalk(fresh).Run();
+	const std::unique_ptr<VolumeIndex> again = Walked(previous.get());
+	const std::unique_ptr<VolumeIndex> fresh = Walked();
 
 	std::map<std::string, std::string> read, expected;
-	for (const VolumeIndex* index : {&again, &fresh}) {
+	for (const VolumeIndex* index : {again.get(), fresh.get()}) {
 		for (uint32 slot = 1; slot < index->Entries().SlotLimit(); slot++) {
 			if (index->Entries().IsUsed(slot) && !index->IsFolder(slot))
-				(index == &again ? read : expected)[index->HostPath(slot).substr(fRoot.size())]
-					= index->Entries().At(slot).attributes;
+				(index == again.get() ? read : expected)[
+					index->HostPath(slot).substr(fRoot.size())] = index->Entries().At(slot).attributes;
 		}
 	}
 	for (const char* kept : {"/kept", "/a/b/kept"})
@@ -532,21 +534,13 @@ TEST_F(IndexModel, AWalkAgainReadsAttributesOnlyWhereANodesStatusChanged)
 TEST_F(IndexModel, AWalkAgainReadsAFolderWhoseFactsAloneWereReadSince)
 {
 	MakeFolders("F");
-	VolumeIndex previous(kDevice, fRoot, fNoWatcher);
-	ASSERT_EQ(previous.InitRoot(), B_OK);
-	platform::IndexWalk(previous).Run();
+	const std::unique_ptr<VolumeIndex> previous = Walked();
 	Tag("F", "red");
 	MakeFile("F/new");
 	IndexChanges changes;
-	previous.RefreshFacts(previous.Entries().FindChild(EntryTable::kRoot, "F"), changes);
+	previous->RefreshFacts(previous->Entries().FindChild(EntryTable::kRoot, "F"), changes);
 
-	VolumeIndex again(kDevice, fRoot, fNoWatcher);
-	ASSERT_EQ(again.InitRoot(), B_OK);
-	platform::IndexWalk(again, nullptr, &previous).Run();
-	VolumeIndex fresh(kDevice, fRoot, fNoWatcher);
-	ASSERT_EQ(fresh.InitRoot(), B_OK);
-	platform::IndexWalk(fresh).Run();
-	EXPECT_EQ(Describe(again), Describe(fresh));
+	EXPECT_EQ(Describe(*Walked(previous.get())), Describe(*Walked()));
 }
 
 }	// namespace
