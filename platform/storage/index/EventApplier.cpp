@@ -1,9 +1,9 @@
 #include "EventApplier.h"
 
+#include "IndexTrace.h"
 #include "VolumeIndex.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <set>
 
 namespace platform {
@@ -75,11 +75,10 @@ EventApplier::Apply(const std::vector<FolderEvent>& events,
 			from->Forget(source.folder, source.leaf, changes[source.device]);
 	};
 
-	static const bool trace = getenv("HOLLISK_TRACE_INDEX") != nullptr;
 	for (const FolderEvent& event : events) {
 		VolumeIndex* index;
 		uint32 folder;
-		if (trace) {
+		if (IndexTraced()) {
 			VolumeIndex* where = fVolumes(fDeviceOf(event.watch));
 			const uint32 at = where != nullptr ? where->FolderOfWatch(event.watch) : EntryTable::kNone;
 			fprintf(stderr, "EV %d %s/%s cookie=%u%s\n", int(event.kind),
@@ -111,12 +110,12 @@ EventApplier::Apply(const std::vector<FolderEvent>& events,
 		touched.emplace_back(device, folder);
 		switch (event.kind) {
 			case FolderEvent::Kind::kChanged:
-				if (event.created || event.written) {
-					auto [name, added] = made.try_emplace({event.watch, event.name}, false);
-					if (added && !event.created)
-						made.erase(name);	// written, but made before the batch
-					else
-						name->second = name->second || event.written;
+				if (event.created) {
+					made[{event.watch, event.name}] = false;	// a new name, unwritten yet
+				} else if (event.written) {
+					auto name = made.find({event.watch, event.name});
+					if (name != made.end())
+						name->second = true;
 				}
 				if (refreshed.emplace(event.watch, event.name).second)
 					Refresh(*index, folder, event.name, changes[device]);
@@ -236,8 +235,7 @@ EventApplier::RetryWaiting(std::map<dev_t, IndexChanges>& changes,
 			continue;
 		}
 		touched.emplace_back(retry.device, folder);
-		static const bool trace = getenv("HOLLISK_TRACE_INDEX") != nullptr;
-		if (trace)
+		if (IndexTraced())
 			fprintf(stderr, "RT %s/%s\n", index->HostPath(folder).c_str(), retry.leaf.c_str());
 		if (!index->Refresh(folder, retry.leaf, true, changes[retry.device])
 			&& std::chrono::steady_clock::now() - retry.since < kRetryWait)

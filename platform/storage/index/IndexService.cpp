@@ -1,6 +1,7 @@
 #include "IndexService.h"
 
 #include "AttributeNames.h"
+#include "IndexTrace.h"
 #include "IndexWalk.h"
 
 #include <FolderMap.h>
@@ -509,8 +510,7 @@ void
 IndexService::Dispatch(VolumeIndex& index, const IndexChanges& changes, bool everything)
 {
 	const dev_t device = index.Device();
-	static const bool trace = getenv("HOLLISK_TRACE_INDEX") != nullptr;
-	if (trace) {
+	if (IndexTraced()) {
 		const EntryTable& entries = index.Entries();
 		for (const IndexChange& change : changes) {
 			const bool used = entries.IsUsed(change.slot)
