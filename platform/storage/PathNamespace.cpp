@@ -423,4 +423,15 @@ QueryVolumes()
 	return result;
 }
 
+
+std::vector<VolumeInfo>
+VolumesInside(std::string_view hostRoot)
+{
+	std::vector<VolumeInfo> result = RosterVolumes();
+	std::erase_if(result, [&](const VolumeInfo& volume) {
+		return volume.hostRoot == hostRoot || !IsInside(volume.hostRoot, hostRoot);
+	});
+	return result;
+}
+
 }	// namespace platform

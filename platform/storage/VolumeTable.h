@@ -61,5 +61,8 @@ const VolumeInfo* VolumeForHostNode(std::string_view hostPath, dev_t hostDevice)
 std::vector<VolumeInfo> RosterVolumes();
 // The roster volumes that know queries (today: all of them).
 std::vector<VolumeInfo> QueryVolumes();
+// The roster volumes whose folder lies inside hostRoot (not at it): what a
+// volume there leaves out, as a file system leaves out what is mounted on it.
+std::vector<VolumeInfo> VolumesInside(std::string_view hostRoot);
 
 }	// namespace platform

@@ -88,12 +88,8 @@ VolumeIndex::InitRoot()
 	fHostDevice = root.hostDevice;
 	fEntries.Update(EntryTable::kRoot, std::move(root));
 	fInnerRoots.clear();
-	for (const VolumeInfo& volume : RosterVolumes()) {
-		if (volume.device != fDevice && volume.hostRoot.size() > fHostRoot.size()
-			&& volume.hostRoot.compare(0, fHostRoot.size(), fHostRoot) == 0
-			&& (fHostRoot == "/" || volume.hostRoot[fHostRoot.size()] == '/'))
-			fInnerRoots.emplace(uint64(volume.hostDevice), uint64(volume.rootInode));
-	}
+	for (const VolumeInfo& volume : VolumesInside(fHostRoot))
+		fInnerRoots.emplace(uint64(volume.hostDevice), uint64(volume.rootInode));
 	return B_OK;
 }
 
