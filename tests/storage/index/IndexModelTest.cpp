@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <set>
 #include <string>
@@ -40,16 +41,26 @@ constexpr dev_t kDevice = 77;
 
 
 // Watches through the real watcher, refusing any beyond a limit, as the
-// host does once its watches are used up.
+// host does once its watches are used up. The walk adds watches from all
+// its threads at once, so the count is kept under a lock.
 class LimitedWatcher : public platform::FolderWatcher {
 public:
 	explicit LimitedWatcher(InotifyWatcher& watcher) : fWatcher(watcher) {}
 
-	void SetLimit(size_t limit) { fLimit = limit; }
+	void SetLimit(size_t limit)
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		fLimit = limit;
+	}
 	// The next watches fail as for a path that leads nowhere any more.
-	void FailNext(int count) { fFailing = count; }
+	void FailNext(int count)
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		fFailing = count;
+	}
 	int AddWatch(const std::string& hostPath, dev_t device) override
 	{
+		std::lock_guard<std::mutex> lock(fLock);
 		if (fWatches.size() >= fLimit)
 			return kNoRoom;
 		if (fFailing > 0) {
@@ -63,13 +74,19 @@ public:
 	}
 	void RemoveWatch(int watch) override
 	{
+		std::lock_guard<std::mutex> lock(fLock);
 		fWatches.erase(watch);
 		fWatcher.RemoveWatch(watch);
 	}
-	void Ended(int watch) { fWatches.erase(watch); }
+	void Ended(int watch)
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		fWatches.erase(watch);
+	}
 
 private:
 	InotifyWatcher& fWatcher;
+	std::mutex fLock;
 	std::set<int> fWatches;
 	size_t fLimit = SIZE_MAX;
 	int fFailing = 0;
