@@ -77,7 +77,7 @@ EarlyFolderWatches::Settle(dev_t device, const VolumeIndex* index, const NodeWat
 			Listing now;
 			for (uint32 child = entries.At(folder).firstChild; child != EntryTable::kNone;
 					child = entries.At(child).nextSibling)
-				now.emplace(entries.At(child).leaf, entries.At(child).facts);
+				now.emplace(entries.Leaf(child), entries.At(child).facts);
 			for (const auto& [leaf, facts] : watch->listing) {
 				auto found = now.find(leaf);
 				if (found == now.end() || !SameNode(found->second, facts))

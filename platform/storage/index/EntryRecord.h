@@ -1,9 +1,12 @@
 // EntryRecord: what the index knows of one entry (stat facts and attributes),
 // as read from the host and as kept in the EntryTable.
 //
-// Attributes are packed into one string, sorted by interned name id:
-// [uint32 name id][uint32 type code][uint32 size][size bytes] ... in host
-// byte order; one allocation per entry, whatever the number of attributes.
+// Attributes are packed into one string, sorted by interned name id, each
+// as [name id][type][size][size bytes]: the name id and the size as base-128
+// varints, the type as one byte naming a common type code or 0xff and the
+// four bytes of the code in host order. Most headers take three bytes, where
+// twelve would spell every number out; one string per entry, whatever the
+// number of attributes.
 #pragma once
 
 #include <SupportDefs.h>

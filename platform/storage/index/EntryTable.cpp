@@ -1,5 +1,6 @@
 #include "EntryTable.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace platform {
@@ -28,12 +29,20 @@ EntryTable::SlotSet::Clear(size_t capacity)
 }
 
 
+size_t
+EntryTable::SlotSet::Start(uint64 hash) const
+{
+	// Any capacity, not only powers of two: the high bits of the hash
+	// scaled to the table.
+	return size_t((unsigned __int128)hash * fCells.size() >> 64);
+}
+
+
 template<typename Equal>
 uint32
 EntryTable::SlotSet::Find(uint64 hash, Equal equal) const
 {
-	const size_t mask = fCells.size() - 1;
-	for (size_t i = hash & mask;; i = (i + 1) & mask) {
+	for (size_t i = Start(hash);; i = Next(i)) {
 		const uint32 cell = fCells[i];
 		if (cell == kEmpty)
 			return kNone;
@@ -46,8 +55,7 @@ EntryTable::SlotSet::Find(uint64 hash, Equal equal) const
 void
 EntryTable::SlotSet::Insert(uint64 hash, uint32 slot)
 {
-	const size_t mask = fCells.size() - 1;
-	for (size_t i = hash & mask;; i = (i + 1) & mask) {
+	for (size_t i = Start(hash);; i = Next(i)) {
 		if (fCells[i] == kEmpty) {
 			fCells[i] = slot + 1;
 			fUsed++;
@@ -65,8 +73,7 @@ EntryTable::SlotSet::Insert(uint64 hash, uint32 slot)
 void
 EntryTable::SlotSet::Erase(uint64 hash, uint32 slot)
 {
-	const size_t mask = fCells.size() - 1;
-	for (size_t i = hash & mask;; i = (i + 1) & mask) {
+	for (size_t i = Start(hash);; i = Next(i)) {
 		if (fCells[i] == kEmpty)
 			return;
 		if (fCells[i] == slot + 1) {
@@ -81,13 +88,64 @@ EntryTable::EntryTable(const EntryRecord& root)
 {
 	fByName.Clear(64);
 	fByInode.Clear(64);
-	Entry entry;
+	Entry& entry = Slot(NewSlot());
 	entry.facts = root.facts;
-	entry.attributes = root.attributes;
-	entry.used = true;
-	fEntries.push_back(std::move(entry));
+	entry.serial = ++fLastSerial;
+	SetAttributes(entry, root.attributes);
 	fCount = 1;
 	fByInode.Insert(InodeHash(root.facts.inode), kRoot);
+}
+
+
+uint32
+EntryTable::NewSlot()
+{
+	if (!fFree.empty()) {
+		const uint32 slot = fFree.back();
+		fFree.pop_back();
+		return slot;
+	}
+	if ((fSlotLimit & kBlockMask) == 0)
+		fBlocks.push_back(std::make_unique<Entry[]>(size_t(1) << kBlockShift));
+	return fSlotLimit++;
+}
+
+
+void
+EntryTable::SetLeaf(Entry& entry, std::string_view leaf)
+{
+	fBytes.Release(entry.leafSize);
+	entry.leafReference = fBytes.Add(leaf);
+	entry.leafSize = uint16(leaf.size());
+}
+
+
+void
+EntryTable::SetAttributes(Entry& entry, std::string_view attributes)
+{
+	fBytes.Release(entry.attributesSize);
+	entry.attributesReference = fBytes.Add(attributes);
+	entry.attributesSize = uint32(attributes.size());
+}
+
+
+void
+EntryTable::CompactBytesIfNeeded()
+{
+	// Copying the live pieces costs about what was given back since the
+	// last time, so the garbage never outweighs them for long.
+	if (fBytes.GarbageBytes() < (size_t(1) << 20) || fBytes.GarbageBytes() < fBytes.LiveBytes())
+		return;
+	ByteArena compacted;
+	for (uint32 slot = 0; slot < fSlotLimit; slot++) {
+		Entry& entry = Slot(slot);
+		if (entry.serial == 0)
+			continue;
+		entry.leafReference = compacted.Add(fBytes.View(entry.leafReference, entry.leafSize));
+		entry.attributesReference
+			= compacted.Add(fBytes.View(entry.attributesReference, entry.attributesSize));
+	}
+	fBytes = std::move(compacted);
 }
 
 
@@ -109,8 +167,8 @@ uint32
 EntryTable::FindChild(uint32 parent, std::string_view leaf) const
 {
 	return fByName.Find(NameHash(parent, leaf), [&](uint32 slot) {
-		const Entry& entry = fEntries[slot];
-		return entry.parent == parent && entry.leaf == leaf;
+		const Entry& entry = Slot(slot);
+		return entry.parent == parent && fBytes.View(entry.leafReference, entry.leafSize) == leaf;
 	});
 }
 
@@ -119,7 +177,7 @@ uint32
 EntryTable::FindInode(uint64 inode) const
 {
 	return fByInode.Find(InodeHash(inode),
-		[&](uint32 slot) { return fEntries[slot].facts.inode == inode; });
+		[&](uint32 slot) { return Slot(slot).facts.inode == inode; });
 }
 
 
@@ -127,12 +185,11 @@ void
 EntryTable::FindAllInode(uint64 inode, std::vector<uint32>& slots) const
 {
 	const std::vector<uint32>& cells = fByInode.Cells();
-	const size_t mask = cells.size() - 1;
-	for (size_t i = InodeHash(inode) & mask;; i = (i + 1) & mask) {
+	for (size_t i = fByInode.Start(InodeHash(inode));; i = fByInode.Next(i)) {
 		const uint32 cell = cells[i];
 		if (cell == SlotSet::kEmpty)
 			return;
-		if (cell != SlotSet::kDeleted && fEntries[cell - 1].facts.inode == inode)
+		if (cell != SlotSet::kDeleted && Slot(cell - 1).facts.inode == inode)
 			slots.push_back(cell - 1);
 	}
 }
@@ -141,14 +198,11 @@ EntryTable::FindAllInode(uint64 inode, std::vector<uint32>& slots) const
 void
 EntryTable::GrowIfNeeded()
 {
-	// Keep both tables at most half full (markers included).
-	if ((fByName.Load() + 1) * 2 > fByName.Capacity()
-		|| (fByInode.Load() + 1) * 2 > fByInode.Capacity()) {
-		size_t capacity = 64;
-		while (capacity < (fCount + 1) * 4)
-			capacity *= 2;
-		Rehash(capacity);
-	}
+	// Both tables between half and 70 % full (markers included): short
+	// probes at some 13 bytes per entry for the two.
+	if ((fByName.Load() + 1) * 10 > fByName.Capacity() * 7
+		|| (fByInode.Load() + 1) * 10 > fByInode.Capacity() * 7)
+		Rehash(std::max<size_t>(64, (fCount + 1) * 2));
 }
 
 
@@ -157,12 +211,12 @@ EntryTable::Rehash(size_t capacity)
 {
 	fByName.Clear(capacity);
 	fByInode.Clear(capacity);
-	for (uint32 slot = 0; slot < fEntries.size(); slot++) {
-		const Entry& entry = fEntries[slot];
-		if (!entry.used)
+	for (uint32 slot = 0; slot < fSlotLimit; slot++) {
+		const Entry& entry = Slot(slot);
+		if (entry.serial == 0)
 			continue;
 		if (slot != kRoot)
-			fByName.Insert(NameHash(entry.parent, entry.leaf), slot);
+			fByName.Insert(NameHash(entry.parent, Leaf(slot)), slot);
 		fByInode.Insert(InodeHash(entry.facts.inode), slot);
 	}
 }
@@ -171,13 +225,13 @@ EntryTable::Rehash(size_t capacity)
 void
 EntryTable::Link(uint32 slot, uint32 parent)
 {
-	Entry& entry = fEntries[slot];
-	Entry& folder = fEntries[parent];
+	Entry& entry = Slot(slot);
+	Entry& folder = Slot(parent);
 	entry.parent = parent;
 	entry.previousSibling = kNone;
 	entry.nextSibling = folder.firstChild;
 	if (folder.firstChild != kNone)
-		fEntries[folder.firstChild].previousSibling = slot;
+		Slot(folder.firstChild).previousSibling = slot;
 	folder.firstChild = slot;
 }
 
@@ -185,13 +239,13 @@ EntryTable::Link(uint32 slot, uint32 parent)
 void
 EntryTable::Unlink(uint32 slot)
 {
-	Entry& entry = fEntries[slot];
+	Entry& entry = Slot(slot);
 	if (entry.previousSibling != kNone)
-		fEntries[entry.previousSibling].nextSibling = entry.nextSibling;
+		Slot(entry.previousSibling).nextSibling = entry.nextSibling;
 	else
-		fEntries[entry.parent].firstChild = entry.nextSibling;
+		Slot(entry.parent).firstChild = entry.nextSibling;
 	if (entry.nextSibling != kNone)
-		fEntries[entry.nextSibling].previousSibling = entry.previousSibling;
+		Slot(entry.nextSibling).previousSibling = entry.previousSibling;
 	entry.previousSibling = entry.nextSibling = kNone;
 }
 
@@ -200,29 +254,20 @@ uint32
 EntryTable::Insert(uint32 parent, std::string_view leaf, EntryRecord&& record)
 {
 	GrowIfNeeded();
-	uint32 slot;
-	if (!fFree.empty()) {
-		slot = fFree.back();
-		fFree.pop_back();
-	} else {
-		slot = uint32(fEntries.size());
-		fEntries.emplace_back();
-	}
-	Entry& entry = fEntries[slot];
-	entry.used = true;
+	const uint32 slot = NewSlot();
+	Entry& entry = Slot(slot);
 	entry.serial = ++fLastSerial;
 	entry.facts = record.facts;
-	entry.leaf.assign(leaf);
-	entry.leaf.shrink_to_fit();
-	entry.attributes = std::move(record.attributes);
-	entry.attributes.shrink_to_fit();
-	fAttributes.Changed(slot, {}, entry.attributes);
+	SetLeaf(entry, leaf);
+	SetAttributes(entry, record.attributes);
+	fAttributes.Changed(slot, {}, record.attributes);
 	entry.firstChild = kNone;
 	Link(slot, parent);
 	fByName.Insert(NameHash(parent, leaf), slot);
 	fByInode.Insert(InodeHash(entry.facts.inode), slot);
 	fCount++;
 	CompactAttributesIfNeeded();
+	CompactBytesIfNeeded();
 	return slot;
 }
 
@@ -230,12 +275,11 @@ EntryTable::Insert(uint32 parent, std::string_view leaf, EntryRecord&& record)
 void
 EntryTable::Update(uint32 slot, EntryRecord&& record)
 {
-	Entry& entry = fEntries[slot];
 	UpdateFacts(slot, record.facts);
-	fAttributes.Changed(slot, entry.attributes, record.attributes);
-	entry.attributes = std::move(record.attributes);
-	entry.attributes.shrink_to_fit();
+	fAttributes.Changed(slot, Attributes(slot), record.attributes);
+	SetAttributes(Slot(slot), record.attributes);
 	CompactAttributesIfNeeded();
+	CompactBytesIfNeeded();
 }
 
 
@@ -248,7 +292,7 @@ EntryTable::CompactAttributesIfNeeded()
 			type_code type;
 			std::string_view data;
 			return IsUsed(listed)
-				&& PackedAttributes::Find(fEntries[listed].attributes, name, &type, &data);
+				&& PackedAttributes::Find(Attributes(listed), name, &type, &data);
 		});
 	}
 }
@@ -257,7 +301,7 @@ EntryTable::CompactAttributesIfNeeded()
 void
 EntryTable::UpdateFacts(uint32 slot, const EntryFacts& facts)
 {
-	Entry& entry = fEntries[slot];
+	Entry& entry = Slot(slot);
 	if (entry.facts.inode != facts.inode) {
 		fByInode.Erase(InodeHash(entry.facts.inode), slot);
 		GrowIfNeeded();
@@ -270,48 +314,44 @@ EntryTable::UpdateFacts(uint32 slot, const EntryFacts& facts)
 void
 EntryTable::Relink(uint32 slot, uint32 parent, std::string_view leaf)
 {
-	Entry& entry = fEntries[slot];
-	fByName.Erase(NameHash(entry.parent, entry.leaf), slot);
+	Entry& entry = Slot(slot);
+	fByName.Erase(NameHash(entry.parent, Leaf(slot)), slot);
 	Unlink(slot);
-	entry.leaf.assign(leaf);
-	entry.leaf.shrink_to_fit();
+	// The old leaf's bytes stay until the compaction below, so leaf may
+	// be a view of it.
+	SetLeaf(entry, leaf);
 	Link(slot, parent);
 	GrowIfNeeded();
-	fByName.Insert(NameHash(parent, entry.leaf), slot);
+	fByName.Insert(NameHash(parent, leaf), slot);
+	CompactBytesIfNeeded();
 }
 
 
 void
 EntryTable::Erase(uint32 slot)
 {
-	Entry& entry = fEntries[slot];
-	fByName.Erase(NameHash(entry.parent, entry.leaf), slot);
+	Entry& entry = Slot(slot);
+	fByName.Erase(NameHash(entry.parent, Leaf(slot)), slot);
 	fByInode.Erase(InodeHash(entry.facts.inode), slot);
 	Unlink(slot);
-	fAttributes.Changed(slot, entry.attributes, {});
+	fAttributes.Changed(slot, Attributes(slot), {});
+	fBytes.Release(entry.leafSize);
+	fBytes.Release(entry.attributesSize);
 	entry = Entry();
 	fFree.push_back(slot);
 	fCount--;
 	CompactAttributesIfNeeded();
+	CompactBytesIfNeeded();
 }
 
 
 size_t
 EntryTable::MemoryBytes() const
 {
-	size_t bytes = fEntries.capacity() * sizeof(Entry) + fFree.capacity() * sizeof(uint32)
+	return fBlocks.capacity() * sizeof(fBlocks[0]) + fBlocks.size() * (sizeof(Entry) << kBlockShift)
+		+ fFree.capacity() * sizeof(uint32)
 		+ (fByName.Capacity() + fByInode.Capacity()) * sizeof(uint32)
-		+ fAttributes.MemoryBytes();
-	for (const Entry& entry : fEntries) {
-		// Heap blocks of strings beyond their inline buffer, with the
-		// allocator's header.
-		if (entry.leaf.capacity() > 15)
-			bytes += entry.leaf.capacity() + 1 + 16;
-		if (entry.attributes.capacity() > 15)
-			bytes += entry.attributes.capacity() + 1 + 16;
-	}
-	return bytes;
+		+ fBytes.MemoryBytes() + fAttributes.MemoryBytes();
 }
 
 }	// namespace platform
-

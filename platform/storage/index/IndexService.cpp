@@ -133,11 +133,13 @@ IndexService::Fill(const VolumeIndex& index, FetchRequest& request)
 	LiveQueries::Match(index, *request.predicate, [&](uint32 slot) {
 		const EntryTable::Entry& entry = index.Entries().At(slot);
 		const uint64 folder = index.FolderInode(slot);
-		request.refs.emplace_back(request.device, ino_t(folder), entry.leaf.c_str());
+		request.refs.emplace_back(request.device, ino_t(folder),
+			std::string(index.Entries().Leaf(slot)).c_str());
 		request.nodes.push_back(ino_t(entry.facts.inode));
 		if (request.live != nullptr) {
 			request.live->members.emplace(slot,
-				LiveQuery::Member{entry.serial, entry.facts.inode, folder, entry.leaf});
+				LiveQuery::Member{entry.serial, entry.facts.inode, folder,
+					std::string(index.Entries().Leaf(slot))});
 		}
 	});
 	if (request.live != nullptr) {

@@ -176,7 +176,7 @@ IndexWalk::TakePreviousAttributes(EntryRecord& record) const
 		const EntryFacts& known = entries.At(slot).facts;
 		if (SameNode(known, record.facts) && known.statusChanged == record.facts.statusChanged
 			&& known.size == record.facts.size) {
-			record.attributes = entries.At(slot).attributes;
+			record.attributes = entries.Attributes(slot);
 			return true;
 		}
 	}

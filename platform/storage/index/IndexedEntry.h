@@ -11,9 +11,15 @@ namespace platform {
 
 class IndexedEntry : public QueryEntry {
 public:
-	explicit IndexedEntry(const EntryTable::Entry& entry) : fEntry(entry) {}
+	IndexedEntry(const EntryTable& entries, uint32 slot)
+		:
+		fEntries(entries),
+		fSlot(slot),
+		fEntry(entries.At(slot))
+	{
+	}
 
-	std::string_view Leaf() const override { return fEntry.leaf; }
+	std::string_view Leaf() const override { return fEntries.Leaf(fSlot); }
 	bool IsRegularFile() const override { return S_ISREG(fEntry.facts.mode); }
 	int64 Size() const override { return fEntry.facts.size; }
 	int64 Modified() const override { return fEntry.facts.modified; }
@@ -21,10 +27,12 @@ public:
 	bool FindAttribute(const QueryTerm& term, type_code* type,
 		std::string_view* data) const override
 	{
-		return PackedAttributes::Find(fEntry.attributes, term.attributeId, type, data);
+		return PackedAttributes::Find(fEntries.Attributes(fSlot), term.attributeId, type, data);
 	}
 
 private:
+	const EntryTable& fEntries;
+	const uint32 fSlot;
 	const EntryTable::Entry& fEntry;
 };
 

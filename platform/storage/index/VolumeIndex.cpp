@@ -106,14 +106,14 @@ VolumeIndex::Holds(const EntryRecord& record) const
 std::string
 VolumeIndex::HostPath(uint32 slot) const
 {
-	std::vector<const std::string*> leaves;
+	std::vector<std::string_view> leaves;
 	for (uint32 current = slot; current != EntryTable::kRoot && current != EntryTable::kNone;
 			current = fEntries.At(current).parent)
-		leaves.push_back(&fEntries.At(current).leaf);
+		leaves.push_back(fEntries.Leaf(current));
 	std::string path = fHostRoot;
 	for (auto leaf = leaves.rbegin(); leaf != leaves.rend(); ++leaf) {
 		path += '/';
-		path += **leaf;
+		path += *leaf;
 	}
 	return path;
 }
@@ -281,12 +281,12 @@ VolumeIndex::Reread(uint32 folder, const OpenedFolder& opened, IndexChanges& cha
 	// every entry no longer listed is forgotten.
 	std::vector<std::string> leaves;
 	List(opened, &leaves);
-	const std::set<std::string> listed(leaves.begin(), leaves.end());
+	const std::set<std::string, std::less<>> listed(leaves.begin(), leaves.end());
 	std::vector<std::string> gone;
 	for (uint32 child = fEntries.At(folder).firstChild; child != EntryTable::kNone;
 			child = fEntries.At(child).nextSibling) {
-		if (listed.count(fEntries.At(child).leaf) == 0)
-			gone.push_back(fEntries.At(child).leaf);
+		if (listed.find(fEntries.Leaf(child)) == listed.end())
+			gone.emplace_back(fEntries.Leaf(child));
 	}
 	for (const std::string& leaf : gone)
 		Forget(folder, leaf, changes);
@@ -381,7 +381,7 @@ VolumeIndex::Store(uint32 slot, EntryRecord&& record, IndexChanges& changes)
 		return false;
 	IndexChange change = ChangeOf(slot, IndexChange::Kind::kChanged);
 	change.statChanged = FactsDiffer(entry.facts, record.facts);
-	DiffAttributes(entry.attributes, record.attributes, change.attributes);
+	DiffAttributes(fEntries.Attributes(slot), record.attributes, change.attributes);
 	UpdateNode(slot, std::move(record), std::move(change), changes);
 	return true;
 }
@@ -420,7 +420,7 @@ VolumeIndex::RememberUnlinked(uint32 folder, uint32 slot)
 	// Enough for every link a busy host unlinks while it is still written;
 	// the oldest are the least likely to be.
 	constexpr size_t kLimit = 4096;
-	auto key = std::make_pair(fEntries.At(folder).serial, entry.leaf);
+	auto key = std::make_pair(fEntries.At(folder).serial, std::string(fEntries.Leaf(slot)));
 	if (fUnlinked.insert_or_assign(key, entry.facts).second)
 		fUnlinkedOrder.push_back(std::move(key));
 	while (fUnlinkedOrder.size() > kLimit) {
@@ -474,11 +474,12 @@ VolumeIndex::SweepStatus(IndexChanges& changes)
 			const EntryTable::Entry& entry = fEntries.At(child);
 			if (!S_ISREG(entry.facts.mode))
 				continue;
+			const std::string leaf(fEntries.Leaf(child));
 			EntryRecord record;
-			if (EntryReader::ReadAt(opened.fd.Get(), entry.leaf.c_str(), false, &record) != B_OK
+			if (EntryReader::ReadAt(opened.fd.Get(), leaf.c_str(), false, &record) != B_OK
 				|| !SameNode(record.facts, entry.facts)
 				|| record.facts.statusChanged == entry.facts.statusChanged
-				|| EntryReader::ReadAttributesAt(opened.fd.Get(), entry.leaf.c_str(),
+				|| EntryReader::ReadAttributesAt(opened.fd.Get(), leaf.c_str(),
 					&record.attributes) != B_OK)
 				continue;
 			(void)Store(child, std::move(record), changes);
@@ -495,16 +496,21 @@ VolumeIndex::ShareWithLinks(uint32 slot, IndexChanges& changes)
 	const EntryTable::Entry& entry = fEntries.At(slot);
 	if (S_ISDIR(entry.facts.mode))
 		return;
-	for (const uint32 link : LinksOf(entry.facts, slot)) {
+	const std::vector<uint32> links = LinksOf(entry.facts, slot);
+	if (links.empty())
+		return;
+	// A copy: each update below may move the table's bytes.
+	const std::string attributes(fEntries.Attributes(slot));
+	for (const uint32 link : links) {
 		IndexChange other = ChangeOf(link, IndexChange::Kind::kChanged);
 		other.statChanged = FactsDiffer(fEntries.At(link).facts, entry.facts);
-		DiffAttributes(fEntries.At(link).attributes, entry.attributes, other.attributes);
+		DiffAttributes(fEntries.Attributes(link), attributes, other.attributes);
 		if (!other.statChanged && other.attributes.empty())
 			continue;
 		other.otherLink = true;
 		EntryRecord copy;
 		copy.facts = entry.facts;
-		copy.attributes = entry.attributes;
+		copy.attributes = attributes;
 		fEntries.Update(link, std::move(copy));
 		changes.push_back(std::move(other));
 	}
@@ -551,7 +557,7 @@ VolumeIndex::Refresh(uint32 folder, std::string_view leaf, bool readAttributes,
 
 	if (existing != EntryTable::kNone && SameNode(fEntries.At(existing).facts, record.facts)) {
 		if (!readAttributes)
-			record.attributes = fEntries.At(existing).attributes;
+			record.attributes = fEntries.Attributes(existing);
 		(void)Store(existing, std::move(record), changes);
 		return true;
 	}
@@ -673,7 +679,7 @@ VolumeIndex::RemoveTree(uint32 top, IndexChanges& changes)
 			RememberUnlinked(parent, slot);
 		IndexChange change = ChangeOf(slot, IndexChange::Kind::kRemoved);
 		change.fromFolder = fEntries.At(parent).facts.inode;
-		change.name = entry.leaf;
+		change.name = fEntries.Leaf(slot);
 		changes.push_back(std::move(change));
 		if (S_ISDIR(entry.facts.mode)) {
 			fUnwatched.erase(slot);
@@ -730,7 +736,7 @@ VolumeIndex::AddTree(uint32 folder, std::string_view leaf, EntryRecord&& record,
 			if (other != EntryTable::kNone && !seen && !IsBelow(item.folder, other)) {
 				IndexChange change = ChangeOf(other, IndexChange::Kind::kMoved);
 				change.fromFolder = FolderInode(other);
-				change.fromName = fEntries.At(other).leaf;
+				change.fromName = fEntries.Leaf(other);
 				change.toFolder = fEntries.At(item.folder).facts.inode;
 				change.name = item.leaf;
 				fEntries.Relink(other, item.folder, item.leaf);
@@ -784,7 +790,7 @@ VolumeIndex::Diff(const VolumeIndex& fresh, IndexChanges& changes) const
 		const EntryTable::Entry& current = now.At(match);
 		IndexChange change = ChangeOf(slot, IndexChange::Kind::kChanged);
 		change.statChanged = FactsDiffer(old.facts, current.facts);
-		DiffAttributes(old.attributes, current.attributes, change.attributes);
+		DiffAttributes(fEntries.Attributes(slot), now.Attributes(match), change.attributes);
 		if (change.statChanged || !change.attributes.empty())
 			changes.push_back(std::move(change));
 	};
@@ -797,7 +803,7 @@ VolumeIndex::Diff(const VolumeIndex& fresh, IndexChanges& changes) const
 		const EntryTable::Entry& old = fEntries.At(slot);
 		const uint32 folder = now.FindInode(FolderInode(slot));
 		const uint32 match = folder != EntryTable::kNone && S_ISDIR(now.At(folder).facts.mode)
-			? now.FindChild(folder, old.leaf) : EntryTable::kNone;
+			? now.FindChild(folder, fEntries.Leaf(slot)) : EntryTable::kNone;
 		if (match == EntryTable::kNone || !SameNode(now.At(match).facts, old.facts)) {
 			unmet.push_back(slot);
 			continue;
@@ -822,16 +828,16 @@ VolumeIndex::Diff(const VolumeIndex& fresh, IndexChanges& changes) const
 		if (match == EntryTable::kNone) {
 			IndexChange change = ChangeOf(slot, IndexChange::Kind::kRemoved);
 			change.fromFolder = FolderInode(slot);
-			change.name = old.leaf;
+			change.name = fEntries.Leaf(slot);
 			changes.push_back(std::move(change));
 			continue;
 		}
 		met[match] = true;
 		IndexChange change = ChangeOf(slot, IndexChange::Kind::kMoved);
 		change.fromFolder = FolderInode(slot);
-		change.fromName = old.leaf;
+		change.fromName = fEntries.Leaf(slot);
 		change.toFolder = fresh.FolderInode(match);
-		change.name = now.At(match).leaf;
+		change.name = now.Leaf(match);
 		changes.push_back(std::move(change));
 		changed(slot, match);
 	}
@@ -840,7 +846,7 @@ VolumeIndex::Diff(const VolumeIndex& fresh, IndexChanges& changes) const
 			continue;
 		IndexChange change = fresh.ChangeOf(slot, IndexChange::Kind::kCreated);
 		change.toFolder = fresh.FolderInode(slot);
-		change.name = now.At(slot).leaf;
+		change.name = now.Leaf(slot);
 		changes.push_back(std::move(change));
 	}
 }

@@ -81,7 +81,8 @@ LiveQuery::Member
 MemberAt(const VolumeIndex& index, uint32 slot)
 {
 	const EntryTable::Entry& entry = index.Entries().At(slot);
-	return LiveQuery::Member{entry.serial, entry.facts.inode, index.FolderInode(slot), entry.leaf};
+	return LiveQuery::Member{entry.serial, entry.facts.inode, index.FolderInode(slot),
+		std::string(index.Entries().Leaf(slot))};
 }
 
 }	// namespace
@@ -105,7 +106,7 @@ LiveQueries::Remove(LiveQuery* query)
 bool
 LiveQueries::Matches(const VolumeIndex& index, uint32 slot, const Predicate& predicate)
 {
-	return predicate.Matches(IndexedEntry(index.Entries().At(slot)));
+	return predicate.Matches(IndexedEntry(index.Entries(), slot));
 }
 
 
@@ -118,7 +119,7 @@ LiveQueries::Match(const VolumeIndex& index, const Predicate& predicate,
 	size_t cost = 0;
 	// Reading a few lists beats reading every entry unless they hold most.
 	if (predicate.Root() == nullptr
-		|| !Cover(predicate, *predicate.Root(), entries.Attributes(), &names, &cost)
+		|| !Cover(predicate, *predicate.Root(), entries.AttributeCarriers(), &names, &cost)
 		|| cost >= entries.Count() / 2) {
 		for (uint32 slot = 1; slot < entries.SlotLimit(); slot++) {
 			if (entries.IsUsed(slot) && Matches(index, slot, predicate))
@@ -130,7 +131,7 @@ LiveQueries::Match(const VolumeIndex& index, const Predicate& predicate,
 	std::vector<bool> seen(entries.SlotLimit(), false);
 	std::vector<uint32> matches;
 	for (const uint32 name : names) {
-		entries.Attributes().Visit(name, [&](uint32 slot) {
+		entries.AttributeCarriers().Visit(name, [&](uint32 slot) {
 			if (slot == EntryTable::kRoot || slot >= seen.size() || seen[slot]
 				|| !entries.IsUsed(slot))
 				return;

@@ -121,9 +121,9 @@ TEST(AttributeLists, QueriesReadingTheListsFindWhatAScanFinds)
 		for (const uint32 slot : live) {
 			type_code type;
 			std::string_view data;
-			carrying += PackedAttributes::Find(entries.At(slot).attributes, id, &type, &data);
+			carrying += PackedAttributes::Find(entries.Attributes(slot), id, &type, &data);
 		}
-		EXPECT_LE(entries.Attributes().Size(id), 3 * carrying + 2048) << name;
+		EXPECT_LE(entries.AttributeCarriers().Size(id), 3 * carrying + 2048) << name;
 	}
 }
 

@@ -117,7 +117,7 @@ Describe(const VolumeIndex& index)
 		line += " mode=" + std::to_string(entry.facts.mode & S_IFMT);
 		if (S_ISREG(entry.facts.mode))
 			line += " size=" + std::to_string(entry.facts.size);
-		line += " attrs=" + std::to_string(std::hash<std::string>()(entry.attributes));
+		line += " attrs=" + std::to_string(std::hash<std::string_view>()(entries.Attributes(slot)));
 		lines.insert(line);
 	}
 	return lines;
@@ -536,7 +536,7 @@ TEST_F(IndexModel, AWalkAgainReadsAttributesOnlyWhereANodesStatusChanged)
 		for (uint32 slot = 1; slot < index->Entries().SlotLimit(); slot++) {
 			if (index->Entries().IsUsed(slot) && !index->IsFolder(slot))
 				(index == again.get() ? read : expected)[
-					index->HostPath(slot).substr(fRoot.size())] = index->Entries().At(slot).attributes;
+					index->HostPath(slot).substr(fRoot.size())] = index->Entries().Attributes(slot);
 		}
 	}
 	for (const char* kept : {"/kept", "/a/b/kept"})

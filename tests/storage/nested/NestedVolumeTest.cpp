@@ -79,7 +79,7 @@ public:
 		message->FindInt64("directory", &folder);
 		message->FindString("name", &name);
 		std::lock_guard lock(fLock);
-		const Ref key{device, folder, name != nullptr ? name : ""};
+		const Ref key{dev_t(device), folder, name != nullptr ? name : ""};
 		if (opcode == B_ENTRY_CREATED && !fRefs.insert(key).second)
 			fErrors += "created twice: " + key.name + "\n";
 		else if (opcode == B_ENTRY_REMOVED && fRefs.erase(key) == 0)
@@ -109,7 +109,7 @@ private:
 				< std::tie(other.device, other.folder, other.name);
 		}
 	};
-	static Ref Key(const entry_ref& ref) { return Ref{ref.device, ref.directory, ref.name}; }
+	static Ref Key(const entry_ref& ref) { return Ref{ref.device, int64(ref.directory), ref.name}; }
 
 	std::mutex fLock;
 	std::set<Ref> fRefs;
