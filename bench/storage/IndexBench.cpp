@@ -465,19 +465,40 @@ IndexThreadSeconds()
 }
 
 
-void
-BM_TwentyLiveQueriesUnderChange(benchmark::State& state)
+std::string
+BenchFile(const std::string& root, int n)
 {
-	const std::string root = Tree();
-	Waiter* waiter = new Waiter;
-	waiter->Run();
+	return root + "/f" + std::to_string(n / kFilesPerFolder / 50) + "/g"
+		+ std::to_string(n / kFilesPerFolder) + "/file" + std::to_string(n) + ".txt";
+}
+
+
+// Twenty live queries over ratings and tags, as a user's saved queries.
+std::vector<std::unique_ptr<BQuery>>
+TwentyLiveQueries(Waiter* waiter)
+{
 	std::vector<std::unique_ptr<BQuery>> queries(20);
 	for (int i = 0; i < 20; i++) {
 		const std::string predicate = "Bench:rating==" + std::to_string(i % 7)
 			+ " && Bench:tag==\"" + (i % 2 ? "red" : "blue") + "\"";
 		FetchCount(predicate.c_str(), BMessenger(waiter), &queries[i]);
 	}
+	return queries;
+}
+
+
+// Files changed at a steady rate (state.range(0) a second, for three
+// seconds, in steps of 10 ms): the index thread's share of a core, its CPU
+// per change, and whether the host's queue overflowed.
+void
+BM_TwentyLiveQueriesUnderChange(benchmark::State& state)
+{
+	const std::string root = Tree();
+	Waiter* waiter = new Waiter;
+	waiter->Run();
+	std::vector<std::unique_ptr<BQuery>> queries = TwentyLiveQueries(waiter);
 	const uint64_t overflowsBefore = platform::IndexService::Default().Overflows();
+	const int perStep = int(state.range(0) / 100);
 	// Values differ from run to run: rewriting the same value is no change.
 	const int salt = int(std::chrono::steady_clock::now().time_since_epoch().count() % 7);
 	double cpu = 0;
@@ -485,16 +506,12 @@ BM_TwentyLiveQueriesUnderChange(benchmark::State& state)
 	for (auto _ : state) {
 		const double cpuStart = IndexThreadSeconds();
 		const auto start = std::chrono::steady_clock::now();
-		// 1,000 files a second for three seconds, in steps of 10 ms.
 		for (int step = 0; step < 300; step++) {
 			const auto due = start + std::chrono::milliseconds(10 * (step + 1));
-			for (int i = 0; i < 10; i++) {
-				const int n = (step * 10 + i) * 31 % (kFolders * kFilesPerFolder);
-				const std::string file = root + "/f" + std::to_string(n / kFilesPerFolder / 50)
-					+ "/g" + std::to_string(n / kFilesPerFolder) + "/file" + std::to_string(n)
-					+ ".txt";
+			for (int i = 0; i < perStep; i++) {
+				const int n = (step * perStep + i) * 31 % (kFolders * kFilesPerFolder);
 				const int32_t rating = (n + step + salt) % 7;
-				setxattr(file.c_str(), "user.Bench:rating", &rating, 4, 0);
+				setxattr(BenchFile(root, n).c_str(), "user.Bench:rating", &rating, 4, 0);
 			}
 			std::this_thread::sleep_until(due);
 		}
@@ -504,6 +521,7 @@ BM_TwentyLiveQueriesUnderChange(benchmark::State& state)
 		cpu += IndexThreadSeconds() - cpuStart;
 	}
 	state.counters["index_cpu_share"] = cpu / wall;
+	state.counters["cpu_us_per_change"] = cpu * 1e6 / double(300 * perStep * state.iterations());
 	state.counters["overflows"] = double(platform::IndexService::Default().Overflows()
 		- overflowsBefore);
 	state.counters["updates"] = double(waiter->Count());
@@ -511,8 +529,75 @@ BM_TwentyLiveQueriesUnderChange(benchmark::State& state)
 	if (waiter->Lock())
 		waiter->Quit();
 }
-BENCHMARK(BM_TwentyLiveQueriesUnderChange)->Iterations(1)->Unit(benchmark::kMillisecond)
-	->UseRealTime();
+BENCHMARK(BM_TwentyLiveQueriesUnderChange)->Arg(1000)->Arg(20000)->Iterations(1)
+	->Unit(benchmark::kMillisecond)->UseRealTime();
+
+
+// As many changes as four writers can make, fewer than the host's queue
+// holds: the index works through them as fast as it can, so its CPU per
+// change says how many changes a second one core keeps up with.
+void
+BM_BurstOfChanges(benchmark::State& state)
+{
+	const std::string root = Tree();
+	Waiter* waiter = new Waiter;
+	waiter->Run();
+	std::vector<std::unique_ptr<BQuery>> queries = TwentyLiveQueries(waiter);
+	// The last change of a burst is one this query sees: once it is told,
+	// every change before it has been applied.
+	Waiter* last = new Waiter;
+	last->Run();
+	std::unique_ptr<BQuery> lastQuery;
+	FetchCount("Bench:flag==\"last\"", BMessenger(last), &lastQuery);
+	const std::string flagged = BenchFile(root, 1);
+	const uint64_t overflowsBefore = platform::IndexService::Default().Overflows();
+	constexpr int kChanges = 12000;
+	constexpr int kWriters = 4;
+	const int salt = int(std::chrono::steady_clock::now().time_since_epoch().count() % 7);
+	double cpu = 0;
+	double wall = 0;
+	int round = 0;
+	for (auto _ : state) {
+		const double cpuStart = IndexThreadSeconds();
+		const auto start = std::chrono::steady_clock::now();
+		std::vector<std::thread> writers;
+		for (int writer = 0; writer < kWriters; writer++) {
+			writers.emplace_back([&, writer] {
+				for (int i = writer; i < kChanges; i += kWriters) {
+					const int n = i * 7 % (kFolders * kFilesPerFolder);
+					const int32_t rating = (n + round + salt) % 7;
+					setxattr(BenchFile(root, n).c_str(), "user.Bench:rating", &rating, 4, 0);
+				}
+			});
+		}
+		for (std::thread& writer : writers)
+			writer.join();
+		const uint64_t told = last->Count();
+		setxattr(flagged.c_str(), "user.Bench:flag", "last", 4, 0);
+		const bool drained = last->WaitFor(told + 1);
+		wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		cpu += IndexThreadSeconds() - cpuStart;
+		removexattr(flagged.c_str(), "user.Bench:flag");
+		last->WaitFor(told + 2);
+		if (!drained) {
+			state.SkipWithError("the burst's last change was never told");
+			break;
+		}
+		round++;
+	}
+	state.counters["cpu_us_per_change"] = cpu * 1e6 / double(kChanges * std::max(round, 1));
+	state.counters["changes_per_cpu_second"] = double(kChanges * round) / std::max(cpu, 1e-9);
+	state.counters["settled_ms"] = wall * 1e3 / std::max(round, 1);
+	state.counters["overflows"] = double(platform::IndexService::Default().Overflows()
+		- overflowsBefore);
+	queries.clear();
+	lastQuery.reset();
+	for (Waiter* looper : {waiter, last}) {
+		if (looper->Lock())
+			looper->Quit();
+	}
+}
+BENCHMARK(BM_BurstOfChanges)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }	// namespace
 

@@ -145,6 +145,10 @@ struct BMessengerAccess {
 		messenger.fLooperToken = looperToken;
 		messenger.fHandlerToken = handlerToken;
 	}
+	status_t Deliver(const BMessenger& messenger, std::unique_ptr<BMessage> message) const
+	{
+		return messenger.Deliver(std::move(message), nullptr, 0);
+	}
 };
 
 

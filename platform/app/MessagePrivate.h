@@ -65,6 +65,10 @@ struct MessageAccess {
 	{
 		return message.fFields;
 	}
+	static void SetReplyTo(BMessage& message, const BMessenger& replyTo)
+	{
+		message.fReplyTo = replyTo;
+	}
 };
 
 // Bounded unflattening of one message; depth bounds nesting.

@@ -2,6 +2,7 @@
 
 #include "LooperPrivate.h"
 #include "MessagePrivate.h"
+#include "SendOwned.h"
 
 #include <Application.h>
 
@@ -129,6 +130,16 @@ BMessenger::SendMessage(BMessage* message, BMessenger replyTo, bigtime_t timeout
 	auto copy = std::make_unique<BMessage>(*message);
 	copy->fReplyTo = replyTo;
 	return Deliver(std::move(copy), nullptr, 0);
+}
+
+
+status_t
+platform::SendOwned(const BMessenger& target, std::unique_ptr<BMessage> message)
+{
+	if (message == nullptr)
+		return B_BAD_VALUE;
+	platform::MessageAccess::SetReplyTo(*message, platform::ApplicationMessenger());
+	return BMessengerAccess().Deliver(target, std::move(message));
 }
 
 

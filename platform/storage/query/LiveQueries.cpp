@@ -6,8 +6,10 @@
 #include <AppDefs.h>
 #include <Message.h>
 #include <NodeMonitor.h>
+#include <SendOwned.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -92,6 +94,15 @@ void
 LiveQueries::Add(LiveQuery* query, int64 now)
 {
 	query->nextChange = query->predicate.Bind(now);
+	query->attributeNames.clear();
+	query->readsFacts = false;
+	for (const QueryTerm& term : query->predicate.Terms()) {
+		if (term.subject == QueryTerm::Subject::kAttribute)
+			query->attributeNames.push_back(term.attributeId);
+		else
+			query->readsFacts = true;
+	}
+	std::sort(query->attributeNames.begin(), query->attributeNames.end());
 	fQueries.push_back(query);
 }
 
@@ -149,16 +160,31 @@ LiveQueries::Match(const VolumeIndex& index, const Predicate& predicate,
 void
 LiveQueries::Send(LiveQuery& query, int32 opcode, const LiveQuery::Member& member)
 {
-	BMessage message(B_QUERY_UPDATE);
-	message.AddInt32("opcode", opcode);
-	message.AddInt32("device", int32(query.device));
+	auto message = std::make_unique<BMessage>(B_QUERY_UPDATE);
+	message->AddInt32("opcode", opcode);
+	message->AddInt32("device", int32(query.device));
 	// A removal names the link too, for a node with several.
-	message.AddInt64("directory", int64(member.folder));
-	message.AddInt64("node", int64(member.node));
-	message.AddString("name", member.leaf.c_str());
+	message->AddInt64("directory", int64(member.folder));
+	message->AddInt64("node", int64(member.node));
+	message->AddString("name", member.leaf.c_str());
 	// A target that is gone just misses the update; the query stays until
 	// its owner deletes it.
-	(void)query.target.SendMessage(&message, static_cast<BHandler*>(nullptr));
+	(void)SendOwned(query.target, std::move(message));
+}
+
+
+bool
+LiveQueries::Concerns(const LiveQuery& query, const Touched& entry)
+{
+	// Only changes in place can pass by: the entry stays where it was,
+	// under its name and serial, so what the query was told of it holds.
+	if (!entry.inPlace || (entry.statChanged && query.readsFacts))
+		return true;
+	for (const uint32 name : entry.attributes) {
+		if (std::binary_search(query.attributeNames.begin(), query.attributeNames.end(), name))
+			return true;
+	}
+	return false;
 }
 
 
@@ -229,18 +255,33 @@ LiveQueries::EvaluateAll(const VolumeIndex& index, LiveQuery& query)
 void
 LiveQueries::Publish(const VolumeIndex& index, const IndexChanges& changes)
 {
-	// Each entry once (serials are never reused), each removal always.
-	std::vector<const IndexChange*> touched;
-	std::unordered_set<uint64> seen;
+	// Each entry once (serials are never reused), against the index as it
+	// is now, with what all its changes in the batch touched; each removal
+	// always.
+	std::vector<Touched> touched;
+	std::unordered_map<uint64, size_t> bySerial;
 	for (const IndexChange& change : changes) {
-		if (change.kind == IndexChange::Kind::kRemoved || seen.insert(change.serial).second)
-			touched.push_back(&change);
+		if (change.kind != IndexChange::Kind::kRemoved) {
+			auto [known, added] = bySerial.emplace(change.serial, touched.size());
+			if (!added) {
+				Touched& entry = touched[known->second];
+				entry.inPlace = entry.inPlace && change.kind == IndexChange::Kind::kChanged;
+				entry.statChanged = entry.statChanged || change.statChanged;
+				entry.attributes.insert(entry.attributes.end(), change.attributes.begin(),
+					change.attributes.end());
+				continue;
+			}
+		}
+		touched.push_back(Touched{&change, change.kind == IndexChange::Kind::kChanged,
+			change.statChanged, change.attributes});
 	}
-	for (LiveQuery* query : fQueries) {
-		if (query->device != index.Device())
-			continue;
-		for (const IndexChange* change : touched)
-			Evaluate(index, *query, *change);
+	// Change by change, so that one entry is read once for every query
+	// (each query still hears its updates in the order of the changes).
+	for (const Touched& entry : touched) {
+		for (LiveQuery* query : fQueries) {
+			if (query->device == index.Device() && Concerns(*query, entry))
+				Evaluate(index, *query, *entry.change);
+		}
 	}
 }
 

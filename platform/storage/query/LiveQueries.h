@@ -46,6 +46,18 @@ public:
 	void CheckDates(int64 now, const Volumes& volumes);
 
 private:
+	// What the changes of one entry in a batch touched: the first of them
+	// (or a removal), whether all were changes in place, and what they
+	// changed.
+	struct Touched {
+		const IndexChange* change;
+		bool inPlace;
+		bool statChanged;
+		std::vector<uint32> attributes;
+	};
+	// Whether they may make the entry start or stop matching, or change
+	// what the query was told of it.
+	static bool Concerns(const LiveQuery& query, const Touched& entry);
 	static void Evaluate(const VolumeIndex& index, LiveQuery& query, const IndexChange& change);
 	static void EvaluateAll(const VolumeIndex& index, LiveQuery& query);
 	// B_ENTRY_CREATED or B_ENTRY_REMOVED of the member.

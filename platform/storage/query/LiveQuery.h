@@ -8,6 +8,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 
@@ -28,6 +29,11 @@ struct LiveQuery {
 	std::unordered_map<uint32, Member> members;
 	// When a relative date in the predicate next changes (seconds).
 	int64 nextChange = INT64_MAX;
+	// What the predicate reads, to pass over the changes that cannot
+	// concern it: the interned names of its attributes, sorted, and
+	// whether it reads the name or a stat fact.
+	std::vector<uint32> attributeNames;
+	bool readsFacts = false;
 };
 
 }	// namespace platform
