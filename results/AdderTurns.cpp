@@ -14,8 +14,9 @@ constexpr auto kUrgencyPoll = std::chrono::milliseconds(20);
 }	// namespace
 
 
-AdderTurns::AdderTurns(std::ptrdiff_t turns)
+AdderTurns::AdderTurns(std::ptrdiff_t turns, const AdderTurns* first)
 	:
+	fFirst(first),
 	fFree(std::max<std::ptrdiff_t>(1, turns))
 {
 }
@@ -24,6 +25,7 @@ AdderTurns::AdderTurns(std::ptrdiff_t turns)
 void
 AdderTurns::Acquire(const std::atomic<bool>& urgent)
 {
+	fBusy++;
 	std::unique_lock lock(fLock);
 	bool countedUrgent = false;
 	while (true) {
@@ -32,7 +34,9 @@ AdderTurns::Acquire(const std::atomic<bool>& urgent)
 			fUrgentWaiting += isUrgent ? 1 : -1;
 			countedUrgent = isUrgent;
 		}
-		if (fFree > 0 && (isUrgent || fUrgentWaiting == 0))
+		// The other kind's adders are not told of: looked at again at the
+		// next poll.
+		if (fFree > 0 && (isUrgent || (fUrgentWaiting == 0 && (fFirst == nullptr || !fFirst->Busy()))))
 			break;
 		fChanged.wait_for(lock, kUrgencyPoll);
 	}
@@ -49,6 +53,7 @@ AdderTurns::Release()
 		std::lock_guard lock(fLock);
 		fFree++;
 	}
+	fBusy--;
 	fChanged.notify_all();
 }
 

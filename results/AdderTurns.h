@@ -17,21 +17,27 @@ namespace results_private {
 
 class AdderTurns {
 public:
-	explicit AdderTurns(std::ptrdiff_t turns);
+	// With first, an adder that is not urgent also waits while any adder
+	// waits for a turn of first or holds one.
+	explicit AdderTurns(std::ptrdiff_t turns, const AdderTurns* first = nullptr);
 
 	// Waits for a turn; while urgent is false, adders whose urgent is true
 	// go first. Urgency is looked at again while waiting.
 	void Acquire(const std::atomic<bool>& urgent);
 	void Release();
+	// Whether an adder waits for a turn or holds one.
+	bool Busy() const { return fBusy.load() > 0; }
 
 	// Half as many turns as the machine has cores, at least one.
 	static std::ptrdiff_t Default();
 
 private:
+	const AdderTurns* fFirst;
 	std::mutex fLock;
 	std::condition_variable fChanged;
 	std::ptrdiff_t fFree;
 	int fUrgentWaiting = 0;
+	std::atomic<int> fBusy{0};
 };
 
 

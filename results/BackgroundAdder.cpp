@@ -45,20 +45,22 @@ constexpr uint32 kEntryWatchFlags = B_WATCH_NAME | B_WATCH_STAT | B_WATCH_ATTR
 	| B_WATCH_DIRECTORY;
 
 // Fetches have turns of their own, so that counts are not held up behind
-// the rows of other views.
-AdderTurns&
-RowBuilders()
-{
-	static AdderTurns builders(AdderTurns::Default());
-	return builders;
-}
-
-
+// the rows of other views: a view not on screen builds rows only while no
+// fetch waits or runs (every count is in the tree first), the view on
+// screen at once.
 AdderTurns&
 Fetchers()
 {
 	static AdderTurns fetchers(AdderTurns::Default());
 	return fetchers;
+}
+
+
+AdderTurns&
+RowBuilders()
+{
+	static AdderTurns builders(AdderTurns::Default(), &Fetchers());
+	return builders;
 }
 
 

@@ -11,6 +11,7 @@
 #include <AppDefs.h>
 #include <Looper.h>
 #include <Message.h>
+#include <NodeMonitor.h>
 #include <Query.h>
 #include <StorageTesting.h>
 #include <Volume.h>
@@ -597,6 +598,56 @@ BM_BurstOfChanges(benchmark::State& state)
 			looper->Quit();
 	}
 }
+// What a result view's first fetch costs per match: the refs and nodes of
+// every file, then a node watch for each, from state.range(0) threads at
+// once (as several views start together), the watches stopped after.
+void
+BM_FetchAndWatchEveryMatch(benchmark::State& state)
+{
+	Tree();
+	const int threads = int(state.range(0));
+	Waiter* waiter = new Waiter;
+	waiter->Run();
+	const BMessenger target(waiter);
+	size_t matches = 0;
+	for (auto _ : state) {
+		std::vector<std::thread> workers;
+		std::atomic<size_t> found{0};
+		for (int i = 0; i < threads; i++) {
+			workers.emplace_back([&] {
+				BVolume volume(platform::kBootDevice);
+				BQuery query;
+				query.SetVolume(&volume);
+				query.SetPredicate("Bench:rating >= 0");
+				if (query.Fetch() != B_OK)
+					return;
+				entry_ref ref;
+				node_ref node;
+				size_t count = 0;
+				while (query.GetNextRef(&ref, &node) == B_OK) {
+					(void)watch_node(&node, B_WATCH_NAME | B_WATCH_STAT | B_WATCH_ATTR, target);
+					count++;
+				}
+				found += count;
+			});
+		}
+		for (std::thread& worker : workers)
+			worker.join();
+		matches = found;
+		state.PauseTiming();
+		(void)stop_watching(target);
+		state.ResumeTiming();
+	}
+	state.counters["us_per_match"] = benchmark::Counter(double(matches) * double(state.iterations()),
+		benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+	state.counters["matches"] = double(matches);
+	if (waiter->Lock())
+		waiter->Quit();
+}
+BENCHMARK(BM_FetchAndWatchEveryMatch)->Arg(1)->Arg(7)->Iterations(3)->Unit(benchmark::kMillisecond)
+	->UseRealTime();
+
+
 BENCHMARK(BM_BurstOfChanges)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }	// namespace
