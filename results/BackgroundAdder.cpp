@@ -114,6 +114,17 @@ constexpr size_t kRecordsPerLock = 1024;
 }	// namespace
 
 
+bool
+QueryColumnListView::ApplyQuietInitialFetch(ResultTable& prepared)
+{
+	if (!fResults.Empty() || !fEarlyNodeEvents.empty())
+		return false;
+	fResults = std::move(prepared);
+	fInitialFetchApplied = true;
+	return true;
+}
+
+
 int32
 QueryColumnListView::BackgroundAdder(void* data)
 {
@@ -206,16 +217,36 @@ QueryColumnListView::RunPass(QueryColumnListView* view, results_private::AdderLi
 				RenameAsNow(view->fPredicate, view->fVolumes[i], fetched, first);
 			}
 		}
-		// Recorded a slice at a time too; the count goes out with the last.
-		size_t next = 0;
-		do {
+		// Where nothing came meanwhile (the usual case), the records are made
+		// off the window's lock and take the empty ones' place under it.
+		ResultTable prepared;
+		for (const FetchedEntry& entry : fetched)
+			prepared.Put(result{entry.ref, entry.node});
+		bool applied;
+		{
 			WindowSlice slice(link);
 			if (!slice.Held())
 				return;
-			next = view->ApplyInitialFetch(fetched, next, refs);
-			if (next == fetched.size())
+			applied = view->ApplyQuietInitialFetch(prepared);
+			if (applied)
 				view->SendCountReport();
-		} while (next < fetched.size());
+		}
+		if (applied) {
+			for (const FetchedEntry& entry : fetched)
+				refs.push_back(entry.ref);
+		} else {
+			// Recorded a slice at a time, against what came meanwhile; the
+			// count goes out with the last.
+			size_t next = 0;
+			do {
+				WindowSlice slice(link);
+				if (!slice.Held())
+					return;
+				next = view->ApplyInitialFetch(fetched, next, refs);
+				if (next == fetched.size())
+					view->SendCountReport();
+			} while (next < fetched.size());
+		}
 	}
 
 	// Built a slice at a time, each slice a turn of its own, so that the

@@ -162,6 +162,9 @@ private:
 		const BMessage& reply);
 	static void RenameAsNow(const BString& predicate, const BVolume& volume,
 		std::vector<FetchedEntry>& fetched, size_t first);
+	// Takes the records made of the whole fetch, where none came before
+	// them (no record, no early node event); false otherwise.
+	bool ApplyQuietInitialFetch(ResultTable& prepared);
 	// Records the fetched entries from first on, a slice of them, appending
 	// their refs; where the next slice starts.
 	size_t ApplyInitialFetch(std::vector<FetchedEntry>& fetched, size_t first,
