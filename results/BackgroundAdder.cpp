@@ -148,7 +148,9 @@ QueryColumnListView::BackgroundAdder(void* data)
 			RunPass(view, *link, reply);
 
 		std::unique_lock working(link->working);
-		link->wake.wait_for(working, pause, [&] { return link->viewGone.load(); });
+		link->wake.wait_for(working, pause,
+			[&] { return link->viewGone.load() || link->rowsStale.load(); });
+		link->rowsStale = false;
 	}
 	return 0;
 }
@@ -195,6 +197,10 @@ QueryColumnListView::RunPass(QueryColumnListView* view, results_private::AdderLi
 	entry_ref ref;
 	for (int32 i = 0; reply.FindRef("ref", i, &ref) == B_OK; i++)
 		refs.push_back(ref);
+	// Rows to build again: put in where their old rows are.
+	std::vector<entry_ref> stale;
+	for (int32 i = 0; reply.FindRef("stale", i, &ref) == B_OK; i++)
+		stale.push_back(ref);
 
 	if (initial) {
 		std::vector<FetchedEntry> fetched;
@@ -249,6 +255,10 @@ QueryColumnListView::RunPass(QueryColumnListView* view, results_private::AdderLi
 		}
 	}
 
+	// The new entries, then the rows to build again.
+	const size_t added = refs.size();
+	refs.insert(refs.end(), stale.begin(), stale.end());
+
 	// Built a slice at a time, each slice a turn of its own, so that the
 	// view on screen is served first even while others fill.
 	std::map<entry_ref, std::unique_ptr<BRow>> built;
@@ -261,16 +271,17 @@ QueryColumnListView::RunPass(QueryColumnListView* view, results_private::AdderLi
 		for (size_t i = first; i < end; i++) {
 			if (link.viewGone)
 				return;
-			auto [slot, added] = built.try_emplace(refs[i]);
-			if (added)
+			auto [slot, fresh] = built.try_emplace(refs[i]);
+			if (fresh)
 				slot->second = view->BuildRow(refs[i], &kinds);
 		}
 	}
 
 	// Put in under the window's lock, a slice at a time, so that the window
 	// (and the other views' adders) get the lock in between; the view is
-	// refreshed and the count reported once, after the last slice.
+	// refreshed and the count reported once, after the last new entry.
 	size_t next = 0;
+	bool refreshed = false;
 	do {
 		WindowSlice slice(link);
 		if (!slice.Held())
@@ -282,14 +293,18 @@ QueryColumnListView::RunPass(QueryColumnListView* view, results_private::AdderLi
 			// more, and gets no row.
 			if (!view->fResults.Contains(each))
 				continue;
+			if (next >= added)
+				(void)view->RemoveRowByRef(&each);
 			auto prepared = built.find(each);
 			if (prepared != built.end() && prepared->second != nullptr)
 				view->InsertRow(each, std::move(prepared->second));
 			else
 				(void)view->AddRowByRef(&each);
 		}
-		if (next == refs.size() && (initial || !refs.empty()))
+		if (!refreshed && next >= added && (initial || added > 0)) {
 			view->RefreshAndReport();
+			refreshed = true;
+		}
 	} while (next < refs.size());
 }
 

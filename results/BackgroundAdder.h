@@ -29,6 +29,9 @@ struct AdderLink {
 	// The adder's own copy of the view's messenger, safe to test for
 	// validity whatever became of the view.
 	BMessenger view;
+	// Set by the view when rows wait to be built again: the adder comes
+	// for them without waiting out its pause.
+	std::atomic<bool> rowsStale = false;
 };
 
 // The latest of what the node monitor said about a node that was not yet a

@@ -21,6 +21,7 @@
 #include <Volume.h>
 
 #include <map>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -186,6 +187,9 @@ private:
 	thread_id fAdderThread = -1;
 	std::unique_ptr<BMessenger> fSelfMessenger;
 	std::vector<entry_ref> fPendingRefs;
+	// Rows whose node changed since they were built: the adder builds
+	// them again off the window's lock and puts them in its place.
+	std::set<entry_ref> fStaleRows;
 	bool fInitialFetchPending = false;
 	BString fPredicate;
 	std::vector<BVolume> fVolumes;

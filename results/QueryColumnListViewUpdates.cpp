@@ -180,9 +180,22 @@ QueryColumnListView::HandleNodeMonitor(BMessage* message)
 		{
 			NoteEarlyNodeEvent(target, opcode, message);
 			// Every link of the node shows the node's size and attributes.
+			// Built again by the adder where there is one: a burst of
+			// changes then costs the window a row swap each, not a build
+			// each, and a row changed many times is built once.
+			const bool adder = fAdderLink != nullptr && fAdderThread >= 0;
 			for (entry_ref ref : fResults.RefsWithNode(target)) {
+				if (adder) {
+					if (fRows.count(ref) != 0)
+						fStaleRows.insert(ref);
+					continue;
+				}
 				(void)RemoveRowByRef(&ref);
 				(void)AddRowByRef(&ref);
+			}
+			if (adder && !fStaleRows.empty()) {
+				fAdderLink->rowsStale = true;
+				fAdderLink->wake.notify_all();
 			}
 			break;
 		}
@@ -233,6 +246,9 @@ QueryColumnListView::HandleFetchRequest(BMessage* message)
 	for (const entry_ref& ref : fPendingRefs)
 		reply.AddRef("ref", &ref);
 	fPendingRefs.clear();
+	for (const entry_ref& ref : fStaleRows)
+		reply.AddRef("stale", &ref);
+	fStaleRows.clear();
 	if (fInitialFetchPending) {
 		reply.AddBool("initial", true);
 		fInitialFetchPending = false;

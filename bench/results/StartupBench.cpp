@@ -25,6 +25,8 @@
 #include <TypeConstants.h>
 
 #include <algorithm>
+#include <thread>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -305,7 +307,16 @@ main(int argc, char** argv)
 				+ std::to_string(i) + ".dat");
 		}
 		Clock::time_point changing = Clock::now();
+		// The window is asked from a thread of its own, so that a busy
+		// window slows the measure, not the writer.
+		std::atomic<bool> writing{true};
 		worst = 0;
+		std::thread asking([&] {
+			while (writing.load()) {
+				worst = std::max(worst, RoundTrip(window));
+				usleep(10000);
+			}
+		});
 		int changes = 0;
 		while (Since(changing) < 3000) {
 			for (int burst = 0; burst < 100; burst++, changes++) {
@@ -313,10 +324,11 @@ main(int argc, char** argv)
 				SetAttr(paths[size_t(changes) % paths.size()], "Bench:tag", tag.c_str(),
 					tag.size() + 1);
 			}
-			worst = std::max(worst, RoundTrip(window));
 			while (Since(changing) < changes / 10.0)
 				usleep(500);
 		}
+		writing = false;
+		asking.join();
 		// Exact: every row shows the tag its file now has.
 		double settled = -1;
 		while (Since(changing) < 60000) {

@@ -213,6 +213,13 @@ TEST_F(LiveResults, SizeAndAttributeChangesRebuildTheRow)
 	EXPECT_EVENTUALLY(cell("Test:note") == "text second")
 		<< cell("Test:note");
 	EXPECT_EQ(State(), "rows changing | records changing");
+
+	// A burst of changes, built again in as few passes as it takes: the
+	// last value shows, in the one row.
+	for (int i = 0; i < 200; i++)
+		WriteBytes(Data("changing"), "Test:note", WithNul(("burst " + std::to_string(i)).c_str()));
+	EXPECT_EVENTUALLY(cell("Test:note") == "text burst 199") << cell("Test:note");
+	EXPECT_EQ(State(), "rows changing | records changing");
 }
 
 
