@@ -27,6 +27,7 @@
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
+#include <time.h>
 
 namespace {
 
@@ -195,7 +196,11 @@ TEST_F(VolumeTest, RootCreationTimeIsStableAndNotInTheFuture)
 	ASSERT_EQ(boot.GetRootDirectory(&again), B_OK);
 	ASSERT_EQ(again.GetCreationTime(&second), B_OK);
 	EXPECT_GT(first, 0);
-	EXPECT_LE(first, time(nullptr));
+	// The host's fine clock: time() reads a coarse one, which may still
+	// show the second before a time stamp the file system just gave.
+	struct timespec now;
+	ASSERT_EQ(clock_gettime(CLOCK_REALTIME, &now), 0);
+	EXPECT_LE(first, now.tv_sec);
 	struct statx sx;
 	if (statx(AT_FDCWD, fBoot.Host().c_str(), 0, STATX_BTIME, &sx) == 0
 		&& (sx.stx_mask & STATX_BTIME) != 0) {
