@@ -3,6 +3,8 @@
 // (the whole records before the first broken one, or nothing at all).
 #include "StateTestSupport.h"
 
+#include <testsupport/ToolRun.h>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -216,10 +218,12 @@ TEST_F(StoredColumnState, ReadsTheStateMkqueryWrites)
 {
 	SetResultAttrInfo(LabelAndCount());
 	MakeFolders(fBoot.Host("/boot/home/queries"));
-	ASSERT_EQ(RunMkquery({"-t", kResultDescription, "-c", "Count:Test:count:B_INT32_TYPE:70",
+	const testsupport::ToolRun run = testsupport::RunTool(HOLLISK_MKQUERY,
+		{"-t", kResultDescription, "-c", "Count:Test:count:B_INT32_TYPE:70",
 		"-c", "Size:size:B_OFF_T_TYPE:90", "-c", "Name:name:B_STRING_TYPE:210",
 		"-c", "Label:Test:label:B_STRING_TYPE:75:hidden", "-s", "size:descending",
-		"--then", "Test:count", kQueryPath, kTagPredicate}), 0);
+		"--then", "Test:count", kQueryPath, kTagPredicate}, fBoot.Root());
+	ASSERT_EQ(run.exitCode, 0) << run.err;
 
 	fWindow = MakeWindow();
 	QueryColumnListView* view = MakeView();

@@ -12,9 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -183,27 +180,6 @@ struct Stored {
 	// Whether the type's template file exists.
 	bool withTemplate = true;
 };
-
-
-// Runs the build's mkquery with the arguments on the test's boot volume;
-// its exit status, or -1 when it could not run.
-inline int
-RunMkquery(const std::vector<std::string>& arguments)
-{
-	std::vector<std::string> words{HOLLISK_MKQUERY};
-	words.insert(words.end(), arguments.begin(), arguments.end());
-	std::vector<char*> argv;
-	for (std::string& word : words)
-		argv.push_back(word.data());
-	argv.push_back(nullptr);
-	pid_t child;
-	if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-		return -1;
-	int status;
-	if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-		return -1;
-	return WEXITSTATUS(status);
-}
 
 
 // The result type carries two attribute columns: Label (text) at field 8
