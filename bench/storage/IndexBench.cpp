@@ -49,6 +49,15 @@ constexpr int kFilesPerFolder = 50;
 // Files, their folders, the 40 folders above those and the marker.
 constexpr double kEntries = kFolders * kFilesPerFolder + kFolders + kFolders / 50 + 1;
 
+// The host path of the tree's file number n (0 to 99,999).
+std::string
+BenchFile(const std::string& root, int n)
+{
+	return root + "/f" + std::to_string(n / kFilesPerFolder / 50) + "/g"
+		+ std::to_string(n / kFilesPerFolder) + "/file" + std::to_string(n) + ".txt";
+}
+
+
 // The tree, made once per process: 100,000 files in 2,000 folders with two
 // or three attributes each; one in ten has Bench:tag "red".
 const std::string&
@@ -67,7 +76,7 @@ Tree()
 				std::filesystem::create_directories(dir);
 				for (int file = 0; file < kFilesPerFolder; file++) {
 					const int n = folder * kFilesPerFolder + file;
-					const std::string name = dir + "/file" + std::to_string(n) + ".txt";
+					const std::string name = BenchFile(path, n);
 					::close(::open(name.c_str(), O_CREAT | O_WRONLY, 0644));
 					const char* tag = n % 10 == 0 ? "red" : "blue";
 					setxattr(name.c_str(), "user.Bench:tag", tag, strlen(tag), 0);
@@ -401,7 +410,7 @@ BM_LiveLatency(benchmark::State& state)
 	waiter->Run();
 	std::unique_ptr<BQuery> query;
 	FetchCount("Bench:flag==\"on\"", BMessenger(waiter), &query);
-	const std::string file = root + "/f0/g0/file1.txt";
+	const std::string file = BenchFile(root, 1);
 	std::vector<double> samples;
 	uint64_t expected = waiter->Count();
 	for (auto _ : state) {
@@ -463,14 +472,6 @@ IndexThreadSeconds()
 	if (tasks != nullptr)
 		closedir(tasks);
 	return seconds;
-}
-
-
-std::string
-BenchFile(const std::string& root, int n)
-{
-	return root + "/f" + std::to_string(n / kFilesPerFolder / 50) + "/g"
-		+ std::to_string(n / kFilesPerFolder) + "/file" + std::to_string(n) + ".txt";
 }
 
 
