@@ -1,8 +1,9 @@
 // What the icon cache saves a row: getBitmap for a file with its own SVG
 // icon when the cache has it (read, digest, copy) against when it renders
 // (the same plus drawing and storing), and a file without icon data, which
-// goes to the platform's type icon every time. Reading the icon data alone
-// is the floor under every hit.
+// goes to the platform's type icon every time. A row hands getBitmap the
+// node it has open; by path the node is opened first. Reading the icon data
+// alone is the floor under every hit.
 
 #include "NodeUtilities.h"
 #include "SVGCache.h"
@@ -62,14 +63,16 @@ TheFiles()
 
 
 void
-IconOf(benchmark::State& state, const char* path, bool useCache)
+IconOf(benchmark::State& state, const char* path, bool useCache, bool byPath = false)
 {
 	TheFiles();
 	int32 size = int32(state.range(0));
+	BNode node(path);
 	// The first call fills the cache for the hits.
-	delete getBitmap(path, size, true);
+	delete getBitmap(node, path, size, true);
 	for (auto _ : state) {
-		std::unique_ptr<BBitmap> icon(getBitmap(path, size, useCache));
+		std::unique_ptr<BBitmap> icon(byPath ? getBitmap(path, size, useCache)
+			: getBitmap(node, path, size, useCache));
 		benchmark::DoNotOptimize(icon.get());
 	}
 }
@@ -83,6 +86,13 @@ BM_CacheHit(benchmark::State& state)
 	IconOf(state, "/boot/drawn", true);
 }
 BENCHMARK(BM_CacheHit)->Arg(16)->Arg(64);
+
+static void
+BM_CacheHitByPath(benchmark::State& state)
+{
+	IconOf(state, "/boot/drawn", true, true);
+}
+BENCHMARK(BM_CacheHitByPath)->Arg(16)->Arg(64);
 
 
 // The work of every miss: useCache false renders and stores each time.

@@ -222,6 +222,27 @@ ReadAttrData(const AttrTarget& given, const char* name, std::string* data)
 
 
 status_t
+ReadAttrInto(const AttrTarget& given, const char* name, void* buffer, size_t length,
+	ssize_t* read)
+{
+	if (buffer == nullptr || length == 0)
+		return B_BAD_VALUE;
+	ReachableTarget reached(given);
+	if (reached.InitCheck() != B_OK)
+		return reached.InitCheck();
+	const AttrTarget& target = reached.Get();
+	std::string dataName;
+	if (status_t status = XattrName(kUserPrefix, name, &dataName); status != B_OK)
+		return status;
+	ssize_t bytes = GetX(target, dataName, buffer, length);
+	if (bytes < 0)
+		return AttrStatus(errno, target, false);
+	*read = bytes;
+	return B_OK;
+}
+
+
+status_t
 ReadAttrSize(const AttrTarget& given, const char* name, off_t* size)
 {
 	ReachableTarget reached(given);

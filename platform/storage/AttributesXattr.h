@@ -42,6 +42,10 @@ struct AttrTarget {
 // The whole value; B_ENTRY_NOT_FOUND when missing.
 [[nodiscard]] status_t ReadAttrData(const AttrTarget& target, const char* name,
 	std::string* data);
+// As much as fits into buffer (length > 0), in one host call:
+// B_BUFFER_OVERFLOW, and nothing read, when the value is longer.
+[[nodiscard]] status_t ReadAttrInto(const AttrTarget& target, const char* name, void* buffer,
+	size_t length, ssize_t* read);
 [[nodiscard]] status_t ReadAttrSize(const AttrTarget& target, const char* name,
 	off_t* size);
 // Replaces the whole value and its type: data first, then the type, and the

@@ -46,5 +46,7 @@ private:
 // another node deeper than the host names (it has no way up to its folder).
 // Calls on paths of any length are in HostPaths.h.
 [[nodiscard]] status_t HostPathOfFd(int fd, std::string* hostPath);
+// The same, with the fd's stat already at hand.
+[[nodiscard]] status_t HostPathOfFd(int fd, const struct stat& st, std::string* hostPath);
 
 }	// namespace platform

@@ -46,11 +46,7 @@ BNode::BNode(const BNode& other)
 }
 
 
-BNode::~BNode()
-{
-	if (fFd >= 0)
-		close(fFd);
-}
+BNode::~BNode() = default;
 
 
 BNode&
@@ -72,7 +68,19 @@ BNode::InitCheck() const
 status_t
 BNode::SetToHost(const std::string& hostPath, int openFlags, bool followLink)
 {
+	return OpenHost(hostPath, openFlags, followLink, false);
+}
+
+
+// pathIsCanonical: no link, "." or ".." on the way, so the path names the
+// node as the volumes see it and needs no asking the host again.
+status_t
+BNode::OpenHost(const std::string& hostPath, int openFlags, bool followLink,
+	bool pathIsCanonical)
+{
 	Unset();
+	if ((openFlags & O_PATH) != 0 && OpenRegularOrFolder(hostPath, pathIsCanonical))
+		return fStatus = B_OK;
 	int flags = openFlags | O_CLOEXEC | O_NOCTTY | (followLink ? 0 : O_NOFOLLOW);
 	platform::UniqueFd fd;
 	if (status_t status = platform::OpenPath(hostPath, flags, 0644, &fd); status != B_OK)
@@ -80,11 +88,6 @@ BNode::SetToHost(const std::string& hostPath, int openFlags, bool followLink)
 	struct stat st;
 	if (fstat(fd.Get(), &st) != 0)
 		return fStatus = platform::StatusFromErrno(errno);
-	std::string current;
-	if (platform::HostPathOfFd(fd.Get(), &current) != B_OK)
-		current = hostPath;
-	fVolume = platform::VolumeIdFor(current, st);
-	fIsLink = S_ISLNK(st.st_mode);
 	fIsPathFd = (openFlags & O_PATH) != 0;
 	if (fIsPathFd && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
 		// Reopened through /proc, so it is surely the same node: a real fd
@@ -98,10 +101,48 @@ BNode::SetToHost(const std::string& hostPath, int openFlags, bool followLink)
 			fIsPathFd = false;
 		}
 	}
+	// A followed link leads elsewhere: only the host knows where.
+	TakeOn(std::move(fd), st, hostPath, pathIsCanonical && !followLink);
+	return fStatus = B_OK;
+}
+
+
+// A file or folder that is not a link opens for reading at once: the node
+// is looked at first so that no fifo or device is ever opened, and must be
+// the one opened. false leaves the general way to try (and report).
+bool
+BNode::OpenRegularOrFolder(const std::string& hostPath, bool pathIsCanonical)
+{
+	platform::ReachablePath at;
+	struct stat seen;
+	if (at.SetTo(hostPath) != B_OK
+		|| fstatat(at.Folder(), at.Rest(), &seen, AT_SYMLINK_NOFOLLOW) != 0
+		|| !(S_ISREG(seen.st_mode) || S_ISDIR(seen.st_mode)))
+		return false;
+	platform::UniqueFd fd(openat(at.Folder(), at.Rest(),
+		O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+	struct stat st;
+	if (!fd.IsValid() || fstat(fd.Get(), &st) != 0 || st.st_ino != seen.st_ino
+		|| st.st_dev != seen.st_dev || (st.st_mode & S_IFMT) != (seen.st_mode & S_IFMT))
+		return false;
+	TakeOn(std::move(fd), st, hostPath, pathIsCanonical);
+	return true;
+}
+
+
+void
+BNode::TakeOn(platform::UniqueFd fd, const struct stat& st, const std::string& hostPath,
+	bool pathIsCanonical)
+{
+	std::string current;
+	if (pathIsCanonical || platform::HostPathOfFd(fd.Get(), st, &current) != B_OK)
+		current = hostPath;
+	fVolume = platform::VolumeIdFor(current, st);
+	fIsLink = S_ISLNK(st.st_mode);
 	if (S_ISDIR(st.st_mode))
 		platform::FolderMap::Default().Remember(fVolume, st.st_ino, current);
-	fFd = fd.Release();
-	return fStatus = B_OK;
+	fFd = fd.Get();
+	fOwnedFd = std::make_shared<platform::UniqueFd>(fd.Release());
 }
 
 
@@ -125,7 +166,8 @@ BNode::SetToRefWith(const entry_ref* ref, int openFlags, bool followLink)
 		Unset();
 		return fStatus = status;
 	}
-	return SetToHost(hostPath, openFlags, followLink);
+	// The folder map holds canonical folders, and the name is a leaf.
+	return OpenHost(hostPath, openFlags, followLink, true);
 }
 
 
@@ -146,10 +188,8 @@ BNode::SetToFdDuplicate(const BNode& other)
 	Unset();
 	if (other.fStatus != B_OK)
 		return fStatus = other.fStatus;
-	int fd = fcntl(other.fFd, F_DUPFD_CLOEXEC, 0);
-	if (fd < 0)
-		return fStatus = platform::StatusFromErrno(errno);
-	fFd = fd;
+	fOwnedFd = other.fOwnedFd;
+	fFd = other.fFd;
 	fVolume = other.fVolume;
 	fIsLink = other.fIsLink;
 	fIsPathFd = other.fIsPathFd;
@@ -188,9 +228,9 @@ void
 BNode::Unset()
 {
 	Unsetting();
-	if (fFd >= 0)
-		close(fFd);
+	fOwnedFd.reset();
 	fFd = -1;
+	ForgetPeek();
 	fVolume = -1;
 	fIsLink = false;
 	fIsPathFd = false;
@@ -225,9 +265,22 @@ BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer,
 	if (fIsLink)
 		return B_ENTRY_NOT_FOUND;
 	std::string data;
-	if (status_t status = platform::ReadAttrData(Target(), name, &data);
-			status != B_OK)
-		return status;
+	if (fPeeked && fPeekName == name) {
+		data = std::move(fPeekData);
+	} else {
+		ForgetPeek();
+		platform::AttrTarget target = Target();
+		if (offset == 0 && length > 0) {
+			// The whole value fits the buffer in most reads: one host call.
+			ssize_t read = 0;
+			status_t status = platform::ReadAttrInto(target, name, buffer, length, &read);
+			if (status != B_BUFFER_OVERFLOW)
+				return status == B_OK ? read : status;
+		}
+		if (status_t status = platform::ReadAttrData(target, name, &data); status != B_OK)
+			return status;
+	}
+	ForgetPeek();
 	if (uint64(offset) >= data.size())
 		return 0;
 	size_t count = std::min(length, data.size() - size_t(offset));
@@ -240,6 +293,7 @@ ssize_t
 BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
 	size_t length)
 {
+	ForgetPeek();
 	if (fStatus != B_OK)
 		return fStatus;
 	if (name == nullptr || offset < 0 || (buffer == nullptr && length > 0))
@@ -266,6 +320,7 @@ BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buf
 status_t
 BNode::GetAttrInfo(const char* name, attr_info* info) const
 {
+	ForgetPeek();
 	if (fStatus != B_OK)
 		return fStatus;
 	if (name == nullptr || info == nullptr)
@@ -273,14 +328,27 @@ BNode::GetAttrInfo(const char* name, attr_info* info) const
 	if (fIsLink)
 		return B_ENTRY_NOT_FOUND;
 	platform::AttrTarget target = Target();
+	// Most values are small: read with the size, they need no second call.
+	char small[2048];
+	ssize_t read = -1;
 	off_t size;
-	if (status_t status = platform::ReadAttrSize(target, name, &size); status != B_OK)
+	status_t status = platform::ReadAttrInto(target, name, small, sizeof(small), &read);
+	if (status == B_OK)
+		size = read;
+	else if (status == B_BUFFER_OVERFLOW)
+		status = platform::ReadAttrSize(target, name, &size);
+	if (status != B_OK)
 		return status;
 	type_code type;
-	if (status_t status = platform::ReadAttrType(target, name, &type); status != B_OK)
+	if (status = platform::ReadAttrType(target, name, &type); status != B_OK)
 		return status;
 	info->type = type;
 	info->size = size;
+	if (read >= 0) {
+		fPeekName = name;
+		fPeekData.assign(small, size_t(read));
+		fPeeked = true;
+	}
 	return B_OK;
 }
 
@@ -288,6 +356,7 @@ BNode::GetAttrInfo(const char* name, attr_info* info) const
 status_t
 BNode::RemoveAttr(const char* name)
 {
+	ForgetPeek();
 	if (fStatus != B_OK)
 		return fStatus;
 	if (name == nullptr)
@@ -301,6 +370,7 @@ BNode::RemoveAttr(const char* name)
 status_t
 BNode::GetNextAttrName(char* buffer)
 {
+	ForgetPeek();
 	if (fStatus != B_OK)
 		return fStatus;
 	if (buffer == nullptr)
@@ -328,6 +398,7 @@ BNode::GetNextAttrName(char* buffer)
 status_t
 BNode::RewindAttrs()
 {
+	ForgetPeek();
 	if (fStatus != B_OK)
 		return fStatus;
 	fAttrsListed = false;
@@ -340,6 +411,7 @@ BNode::RewindAttrs()
 status_t
 BNode::ReadAttrString(const char* name, BString* result) const
 {
+	ForgetPeek();
 	if (result == nullptr)
 		return B_BAD_VALUE;
 	if (fStatus != B_OK)

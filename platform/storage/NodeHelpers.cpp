@@ -54,6 +54,16 @@ StatWithBirth(int folderFd, const char* path, int flags, struct stat* st, time_t
 status_t
 HostPathOfFd(int fd, std::string* hostPath)
 {
+	struct stat st;
+	if (fstat(fd, &st) != 0)
+		return StatusFromErrno(errno);
+	return HostPathOfFd(fd, st, hostPath);
+}
+
+
+status_t
+HostPathOfFd(int fd, const struct stat& byFd, std::string* hostPath)
+{
 	char link[64];
 	snprintf(link, sizeof(link), "/proc/self/fd/%d", fd);
 	std::string target;
@@ -61,18 +71,15 @@ HostPathOfFd(int fd, std::string* hostPath)
 	if (status == B_NAME_TOO_LONG) {
 		// Deeper than the host names in one go: a folder is named through
 		// its parents, other nodes have no way up.
-		struct stat st;
-		if (fstat(fd, &st) != 0)
-			return StatusFromErrno(errno);
-		return S_ISDIR(st.st_mode) ? FolderPathOfFd(fd, hostPath) : B_NAME_TOO_LONG;
+		return S_ISDIR(byFd.st_mode) ? FolderPathOfFd(fd, hostPath) : B_NAME_TOO_LONG;
 	}
 	if (status != B_OK)
 		return status;
 	if (target.empty() || target[0] != '/')
 		return B_ENTRY_NOT_FOUND;
-	struct stat byFd, byPath;
-	if (fstat(fd, &byFd) != 0 || lstat(target.c_str(), &byPath) != 0
-		|| byFd.st_ino != byPath.st_ino || byFd.st_dev != byPath.st_dev) {
+	struct stat byPath;
+	if (lstat(target.c_str(), &byPath) != 0 || byFd.st_ino != byPath.st_ino
+		|| byFd.st_dev != byPath.st_dev) {
 		// Gone, or the host appended " (deleted)" to the name.
 		return B_ENTRY_NOT_FOUND;
 	}

@@ -22,10 +22,11 @@ using namespace browser_test;
 
 namespace {
 
-// When set, the next read of this host attribute's bytes finds it shrunk to
-// one byte, as if another program rewrote it between the size query and the
-// read.
+// When set, the next read of this host attribute's bytes into a buffer of
+// sShrinkReadSize bytes finds it shrunk to one byte, as if another program
+// rewrote it between the size query and the read.
 std::atomic<const char*> sShrinkOnRead{nullptr};
+std::atomic<size_t> sShrinkReadSize{0};
 
 }	// namespace
 
@@ -45,7 +46,8 @@ bool
 ShrinkNow(const char* name, const void* value, size_t size)
 {
 	const char* shrink = sShrinkOnRead.load();
-	if (shrink == nullptr || value == nullptr || size == 0 || strcmp(name, shrink) != 0)
+	if (shrink == nullptr || value == nullptr || size != sShrinkReadSize.load()
+		|| strcmp(name, shrink) != 0)
 		return false;
 	sShrinkOnRead = nullptr;
 	return true;
@@ -143,15 +145,19 @@ TEST_F(NodeUtilities, EmptyAttributeStoresSizeZero)
 }
 
 
+// A small value comes with its size in one read, so only a large one can
+// change between the two.
 TEST_F(NodeUtilities, ShortReadGivesNullButStoresTheSize)
 {
-	WriteBytes(kFile, "shrinking", "twelve bytes");
+	const std::string large(3000, 'x');
+	WriteBytes(kFile, "shrinking", large);
+	sShrinkReadSize = large.size();
 	sShrinkOnRead = "user.shrinking";
 	int32 size = -1;
 	char* buffer = ReadAttribute(BNode(kFile), "shrinking", &size);
 	EXPECT_EQ(sShrinkOnRead.load(), nullptr) << "the attribute's bytes were never read";
 	EXPECT_EQ(buffer, nullptr);
-	EXPECT_EQ(size, 12);
+	EXPECT_EQ(size, int32(large.size()));
 	free(buffer);
 }
 

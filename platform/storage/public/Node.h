@@ -8,6 +8,7 @@
 #include <String.h>
 #include <fs_attr.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ class BEntry;
 
 namespace platform {
 struct AttrTarget;
+class UniqueFd;
 }
 
 class BNode : public BStatable {
@@ -44,7 +46,9 @@ public:
 	// in which case the old value and type are untouched.
 	ssize_t WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
 		size_t length);
-	// B_ENTRY_NOT_FOUND when the attribute is missing.
+	// B_ENTRY_NOT_FOUND when the attribute is missing. A small value is read
+	// with its info, and a ReadAttr of the same attribute next (no other
+	// attribute call between) returns those bytes: info and value agree.
 	status_t GetAttrInfo(const char* name, attr_info* info) const;
 	status_t RemoveAttr(const char* name);
 	// Names one by one into a buffer of B_ATTR_NAME_LENGTH bytes;
@@ -76,6 +80,7 @@ protected:
 	virtual void Unsetting();
 
 	status_t fStatus = B_NO_INIT;
+	// Copies share the descriptor, as a dup would share its open file.
 	int fFd = -1;
 	dev_t fVolume = -1;
 	// Link nodes carry no attributes.
@@ -84,8 +89,19 @@ protected:
 	bool fIsPathFd = false;
 
 private:
+	status_t OpenHost(const std::string& hostPath, int openFlags, bool followLink,
+		bool pathIsCanonical);
+	bool OpenRegularOrFolder(const std::string& hostPath, bool pathIsCanonical);
+	void TakeOn(platform::UniqueFd fd, const struct stat& st, const std::string& hostPath,
+		bool pathIsCanonical);
 	platform::AttrTarget Target() const;
+	void ForgetPeek() const { fPeeked = false; }
 
+	std::shared_ptr<platform::UniqueFd> fOwnedFd;
+	// The value GetAttrInfo read last, for the ReadAttr that follows it.
+	mutable std::string fPeekName;
+	mutable std::string fPeekData;
+	mutable bool fPeeked = false;
 	std::vector<std::string> fAttrNames;
 	size_t fNextAttr = 0;
 	bool fAttrsListed = false;

@@ -10,8 +10,11 @@
 #include <AttributesXattr.h>
 #include <TypeConstants.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
+
+#include <fcntl.h>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -122,6 +125,67 @@ TEST_F(AttributeTest, OffsetsAreHonouredOnReadAndWrite)
 	ASSERT_EQ(fNode.GetAttrInfo("b", &info), B_OK);
 	EXPECT_EQ(info.size, 4);
 	EXPECT_EQ(info.type, B_INT32_TYPE);
+}
+
+// GetAttrInfo reads a small value with its info: the ReadAttr right after
+// it returns those bytes though another program rewrote the value between,
+// so size and bytes agree. Any later read asks the host again.
+TEST_F(AttributeTest, ReadRightAfterInfoAgreesWithItAndLaterReadsAskTheHost)
+{
+	auto rewrite = [&](const char* value) {
+		ASSERT_EQ(setxattr(fFile.c_str(), "user.note", value, strlen(value) + 1, 0), 0);
+	};
+	ASSERT_EQ(fNode.WriteAttr("note", B_STRING_TYPE, 0, "first", 6), 6);
+	attr_info info;
+	char buffer[16] = {};
+	ASSERT_EQ(fNode.GetAttrInfo("note", &info), B_OK);
+	rewrite("second!");
+	EXPECT_EQ(fNode.ReadAttr("note", info.type, 0, buffer, size_t(info.size)), 6);
+	EXPECT_STREQ(buffer, "first");
+	EXPECT_EQ(fNode.ReadAttr("note", B_STRING_TYPE, 0, buffer, sizeof(buffer)), 8);
+	EXPECT_STREQ(buffer, "second!");
+
+	// Another attribute asked for between: the read is the host's.
+	ASSERT_EQ(fNode.GetAttrInfo("note", &info), B_OK);
+	rewrite("third");
+	EXPECT_EQ(fNode.GetAttrInfo("missing", &info), B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(fNode.ReadAttr("note", B_STRING_TYPE, 0, buffer, sizeof(buffer)), 6);
+	EXPECT_STREQ(buffer, "third");
+	// A write through the node between: the read sees it.
+	ASSERT_EQ(fNode.GetAttrInfo("note", &info), B_OK);
+	ASSERT_EQ(fNode.WriteAttr("note", B_STRING_TYPE, 0, "fourth", 7), 7);
+	EXPECT_EQ(fNode.ReadAttr("note", B_STRING_TYPE, 0, buffer, sizeof(buffer)), 7);
+	EXPECT_STREQ(buffer, "fourth");
+
+	// A value too large to come with its info reads whole afterwards, also
+	// into a buffer shorter than it and from an offset.
+	const std::string large(3000, 'L');
+	ASSERT_EQ(fNode.WriteAttr("large", B_RAW_TYPE, 0, large.data(), large.size()),
+		ssize_t(large.size()));
+	ASSERT_EQ(fNode.GetAttrInfo("large", &info), B_OK);
+	EXPECT_EQ(info.size, off_t(large.size()));
+	EXPECT_EQ(info.type, B_RAW_TYPE);
+	std::string read(large.size(), '\0');
+	EXPECT_EQ(fNode.ReadAttr("large", B_RAW_TYPE, 0, read.data(), read.size()),
+		ssize_t(large.size()));
+	EXPECT_EQ(read, large);
+	EXPECT_EQ(fNode.ReadAttr("large", B_RAW_TYPE, 2990, buffer, sizeof(buffer)), 10);
+	EXPECT_EQ(fNode.ReadAttr("large", B_RAW_TYPE, 0, buffer, 4), 4);
+}
+
+// Copies share the open node: each keeps it after the other is gone.
+TEST_F(AttributeTest, CopiesOfANodeKeepItOpenWhenTheOriginalGoes)
+{
+	ASSERT_EQ(fNode.WriteAttr("kept", B_INT32_TYPE, 0, "abcd", 4), 4);
+	BNode copy(fNode);
+	BNode assigned;
+	assigned = copy;
+	fNode.Unset();
+	copy.Unset();
+	char buffer[4];
+	EXPECT_EQ(assigned.ReadAttr("kept", B_INT32_TYPE, 0, buffer, 4), 4);
+	EXPECT_EQ(fcntl(assigned.FileDescriptor(), F_GETFD), FD_CLOEXEC);
+	EXPECT_EQ(fNode.InitCheck(), B_NO_INIT);
 }
 
 TEST_F(AttributeTest, ValueTooLargeForTheHostFailsAndKeepsTheOldValue)
