@@ -6,15 +6,17 @@
 // Rows are built without the window's lock (stat data, attributes, icons are
 // the slow part) and put in the list under it a slice at a time, with one
 // refresh and one count report after the last slice, so a large fetch never
-// stops the window from answering. Entries are recorded and watched before
-// their rows are built, so that a change after the build is not lost: it
-// reaches the view as a message, and the view rebuilds the row. The count
-// goes to the tree as soon as the initial fetch is recorded.
+// stops the window from answering. Entries are watched from their fetch on
+// and recorded before their rows are built, so that a change after the
+// fetch is not lost: it reaches the view as a message, and the view
+// rebuilds the row. The count goes to the tree as soon as the initial fetch
+// is recorded.
 
 #include "QueryColumnListView.h"
 
 #include "AdderTurns.h"
 #include "BackgroundAdder.h"
+#include "EntryWatch.h"
 
 #include <AppDefs.h>
 #include <Looper.h>
@@ -42,9 +44,6 @@ using results_private::AdderTurns;
 
 
 namespace {
-
-constexpr uint32 kEntryWatchFlags = B_WATCH_NAME | B_WATCH_STAT | B_WATCH_ATTR
-	| B_WATCH_DIRECTORY;
 
 // Fetches have turns of their own, so that counts are not held up behind
 // the rows of other views: a view not on screen builds rows only while no
@@ -189,35 +188,6 @@ QueryColumnListView::BackgroundAdder(void* data)
 }
 
 
-// An entry renamed or moved after the view's query was fetched, and before
-// its watch started, is told of by nothing: the watch came too late, and the
-// query only speaks of entries that start or stop matching. A fetch made
-// now, with every watch in place, names each node as the index knows it;
-// whatever the index learns later reaches the watches.
-void
-QueryColumnListView::RenameAsNow(const BString& predicate, const BVolume& volume,
-	std::vector<FetchedEntry>& fetched, size_t first)
-{
-	if (first == fetched.size())
-		return;
-	BQuery now;
-	if (now.SetPredicate(predicate.String()) != B_OK || now.SetVolume(&volume) != B_OK
-		|| now.Fetch() != B_OK)
-		return;
-	std::map<node_ref, entry_ref> current;
-	entry_ref ref;
-	node_ref node;
-	while (now.GetNextRef(&ref, &node) == B_OK)
-		current.emplace(node, ref);
-	for (size_t i = first; i < fetched.size(); i++) {
-		auto found = current.find(fetched[i].node);
-		// A node that no longer matches is the live query's to report.
-		if (found != current.end())
-			fetched[i].ref = found->second;
-	}
-}
-
-
 // One pass over what the fetch reply handed over. The initial fetch is
 // recorded (and its count reported) before any row is built, so the tree
 // shows how many matches there are at once; the rows follow in one batch.
@@ -242,18 +212,16 @@ QueryColumnListView::RunPass(QueryColumnListView* view, results_private::AdderLi
 			std::lock_guard working(link.working);
 			if (link.viewGone)
 				return;
-			for (size_t i = 0; i < view->fQueries.size(); i++) {
-				const size_t first = fetched.size();
+			// Each entry with its node as the index knows it: the one its
+			// live query's removal will name, a link's own included. Its
+			// watch started with the fetch: what happened to it since comes
+			// as messages, the early node events of the records.
+			for (const std::unique_ptr<BQuery>& query : view->fQueries) {
 				FetchedEntry entry;
-				// The entry's node as the index knows it: the one its live
-				// query's removal will name, a link's own included.
-				while (view->fQueries[i]->GetNextRef(&entry.ref, &entry.node) == B_OK) {
+				while (query->GetNextRef(&entry.ref, &entry.node) == B_OK) {
 					entry.haveNode = true;
-					// A watch that cannot start is no reason to stop.
-					(void)watch_node(&entry.node, kEntryWatchFlags, link.view);
 					fetched.push_back(entry);
 				}
-				RenameAsNow(view->fPredicate, view->fVolumes[i], fetched, first);
 			}
 		}
 		// Where nothing came meanwhile (the usual case), the records are made

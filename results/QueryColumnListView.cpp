@@ -6,6 +6,7 @@
 
 #include "BackgroundAdder.h"
 #include "ColumnInfo.h"
+#include "EntryWatch.h"
 #include "SavedQueryNames.h"
 
 #include <DataIO.h>
@@ -113,6 +114,9 @@ QueryColumnListView::AttachedToWindow()
 		(void)query->SetPredicate(fPredicate.String());
 		(void)query->SetTarget(BMessenger(this));
 		(void)query->SetVolume(&volume);
+		// Each match is watched from its fetch on: nothing done to it before
+		// the adder reads the fetch goes untold.
+		(void)query->WatchMatches(kEntryWatchFlags, BMessenger(this));
 		// A query that cannot run simply finds nothing.
 		(void)query->Fetch();
 		fQueries.push_back(std::move(query));

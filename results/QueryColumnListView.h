@@ -161,8 +161,6 @@ private:
 	struct FetchedEntry;
 	static void RunPass(QueryColumnListView* view, results_private::AdderLink& link,
 		const BMessage& reply);
-	static void RenameAsNow(const BString& predicate, const BVolume& volume,
-		std::vector<FetchedEntry>& fetched, size_t first);
 	static void BuildShownRows(QueryColumnListView* view, results_private::AdderLink& link,
 		const std::vector<entry_ref>& refs, std::map<entry_ref, std::unique_ptr<BRow>>& built);
 	// Takes the records made of the whole fetch, where none came before

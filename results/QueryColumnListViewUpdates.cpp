@@ -6,6 +6,7 @@
 #include "QueryColumnListView.h"
 
 #include "BackgroundAdder.h"
+#include "EntryWatch.h"
 
 #include <AppDefs.h>
 #include <Errors.h>
@@ -17,10 +18,6 @@
 
 
 namespace {
-
-constexpr uint32 kEntryWatchFlags = B_WATCH_NAME | B_WATCH_STAT | B_WATCH_ATTR
-	| B_WATCH_DIRECTORY;
-
 
 BString
 FullPath(const entry_ref& ref)

@@ -209,13 +209,6 @@ BMessenger::Team() const
 
 
 bool
-BMessenger::operator==(const BMessenger& other) const
-{
-	return fLooperToken == other.fLooperToken && fHandlerToken == other.fHandlerToken;
-}
-
-
-bool
 BMessenger::operator<(const BMessenger& other) const
 {
 	if (fLooperToken != other.fLooperToken)

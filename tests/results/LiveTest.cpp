@@ -338,9 +338,10 @@ TEST_F(LiveResultsInitialFetch, EntryRematchedUnderANewNameHasOneRecordAndOneRow
 }
 
 
-// Renamed after the view fetched, but before its adder watched the entry,
-// and the index already knows the new name: no message will ever tell.
-TEST_F(LiveResultsInitialFetch, EntryRenamedBeforeItIsWatchedShowsItsNewName)
+// Renamed after the view fetched, before its adder read the fetch, and the
+// index already knows the new name: the watch that started with the fetch
+// tells, and the live query never will.
+TEST_F(LiveResultsInitialFetch, EntryRenamedBeforeTheAdderReadsTheFetchShowsItsNewName)
 {
 	MakeMatch("before");
 	AwaitIndex(1);

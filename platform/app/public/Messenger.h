@@ -64,7 +64,11 @@ public:
 	bool IsValid() const;
 	team_id Team() const;
 
-	bool operator==(const BMessenger& other) const;
+	// Inline: the node monitor compares a node's watchers on every watch.
+	bool operator==(const BMessenger& other) const
+	{
+		return fLooperToken == other.fLooperToken && fHandlerToken == other.fHandlerToken;
+	}
 	bool operator!=(const BMessenger& other) const { return !(*this == other); }
 	bool operator<(const BMessenger& other) const;
 

@@ -130,12 +130,19 @@ IndexService::CompleteFetches(dev_t device)
 void
 IndexService::Fill(const VolumeIndex& index, FetchRequest& request)
 {
+	// As WatchNode does with a built index.
+	const uint32 watchFlags = request.watchTarget.IsValid() ? request.watchFlags & B_WATCH_ALL
+		: 0;
 	LiveQueries::Match(index, *request.predicate, [&](uint32 slot) {
 		const EntryTable::Entry& entry = index.Entries().At(slot);
 		const uint64 folder = index.FolderInode(slot);
 		request.refs.emplace_back(request.device, ino_t(folder),
 			std::string(index.Entries().Leaf(slot)).c_str());
 		request.nodes.push_back(ino_t(entry.facts.inode));
+		if (watchFlags != 0) {
+			(void)fWatchers.Watch(node_ref(request.device, ino_t(entry.facts.inode)),
+				watchFlags, request.watchTarget);
+		}
 		if (request.live != nullptr) {
 			request.live->members.emplace(slot,
 				LiveQuery::Member{entry.serial, entry.facts.inode, folder,

@@ -41,6 +41,9 @@ public:
 		dev_t device = -1;
 		Predicate* predicate = nullptr;
 		LiveQuery* live = nullptr;
+		// Watches for every match, started as it is filled in.
+		uint32 watchFlags = 0;
+		BMessenger watchTarget;
 		std::vector<entry_ref> refs;
 		std::vector<ino_t> nodes;
 		// The above are filled; read without the lock by their owner.

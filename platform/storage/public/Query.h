@@ -47,6 +47,11 @@ public:
 	// Bytes of the predicate with its NUL, 0 without one.
 	size_t PredicateLength();
 	status_t SetTarget(BMessenger messenger);
+	// Before Fetch: each match is watched, as by watch_node(node, flags,
+	// target), from the moment it is fetched, so that nothing done to it
+	// between its fetch and its watch goes untold. B_NOT_ALLOWED once
+	// fetched, B_BAD_VALUE for an invalid target.
+	status_t WatchMatches(uint32 flags, const BMessenger& target);
 	bool IsLive() const;
 	dev_t TargetDevice() const;
 

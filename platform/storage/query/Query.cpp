@@ -22,6 +22,8 @@ struct QueryState {
 	std::string error;
 	BMessenger target;
 	bool hasTarget = false;
+	uint32 watchFlags = 0;
+	BMessenger watchTarget;
 	bool fetched = false;
 	// The matches, with the node of each as the index knows it, once the
 	// volume's index has them; until EndFetch, the service fills it in.
@@ -174,6 +176,19 @@ BQuery::PredicateError() const
 
 
 status_t
+BQuery::WatchMatches(uint32 flags, const BMessenger& target)
+{
+	if (fState->fetched)
+		return B_NOT_ALLOWED;
+	if (!target.IsValid())
+		return B_BAD_VALUE;
+	fState->watchFlags = flags;
+	fState->watchTarget = target;
+	return B_OK;
+}
+
+
+status_t
 BQuery::Fetch()
 {
 	QueryState& state = *fState;
@@ -198,6 +213,8 @@ BQuery::Fetch()
 	request->predicate = &live->predicate;
 	if (state.hasTarget)
 		request->live = live.get();
+	request->watchFlags = state.watchFlags;
+	request->watchTarget = state.watchTarget;
 	// The request and the predicate it reads must outlive its filling.
 	state.live = std::move(live);
 	state.request = std::move(request);

@@ -12,6 +12,8 @@
 #include <Directory.h>
 #include <Messenger.h>
 #include <NodeMonitor.h>
+#include <Query.h>
+#include <Volume.h>
 #include <VolumeTable.h>
 
 #include <gtest/gtest.h>
@@ -202,6 +204,43 @@ TEST_F(NodeMonitorTest, StopWatchingAllEndsEveryWatchOfTheTarget)
 	ASSERT_EVENTUALLY(!fRecorder->IsMessageWaiting());
 	EXPECT_EQ(fRecorder->Count(), 0u);
 	EXPECT_EQ(watch_node(&file, B_STOP_WATCHING, target), B_BAD_VALUE);
+}
+
+
+// Watched from the fetch on, before anyone read it: a rename no live query
+// would tell of is told, and so is an attribute change; what did not match
+// is not watched.
+TEST_F(NodeMonitorTest, AFetchThatWatchesItsMatchesTellsOfEachFromTheFetchOn)
+{
+	SetString(fBoot.Host("a/file"), "tag", "hit");
+	WriteFile(fBoot.Host("a/second"));
+	SetString(fBoot.Host("a/second"), "tag", "hit");
+	WriteFile(fBoot.Host("b/other"));
+	SetString(fBoot.Host("b/other"), "tag", "miss");
+	const BMessenger target(fRecorder.Get());
+	BVolume boot(platform::kBootDevice);
+	BQuery query;
+	ASSERT_EQ(query.SetVolume(&boot), B_OK);
+	ASSERT_EQ(query.SetPredicate("tag == \"hit\""), B_OK);
+	EXPECT_EQ(query.WatchMatches(B_WATCH_NAME, BMessenger()), B_BAD_VALUE);
+	ASSERT_EQ(query.WatchMatches(B_WATCH_NAME | B_WATCH_ATTR, target), B_OK);
+	ASSERT_EQ(query.Fetch(), B_OK);
+	EXPECT_EQ(query.WatchMatches(B_WATCH_NAME, target), B_NOT_ALLOWED);
+	EXPECT_EQ(query.CountEntries(), 2);
+
+	SetString(fBoot.Host("b/other"), "tag", "still a miss");
+	ASSERT_EQ(rename(fBoot.Host("a/file").c_str(), fBoot.Host("a/renamed").c_str()), 0);
+	SetString(fBoot.Host("a/second"), "note", "changed");
+	const auto messages = WaitMessages(2);
+	ASSERT_EQ(messages.size(), 2u);
+	EXPECT_EQ(messages[0].GetInt32("opcode", 0), B_ENTRY_MOVED);
+	EXPECT_EQ(messages[0].GetInt64("node", 0), int64(Node("a/renamed").node));
+	EXPECT_STREQ(messages[0].FindString("name"), "renamed");
+	EXPECT_EQ(messages[1].GetInt32("opcode", 0), B_ATTR_CHANGED);
+	EXPECT_EQ(messages[1].GetInt64("node", 0), int64(Node("a/second").node));
+	EXPECT_STREQ(messages[1].FindString("attr"), "note");
+	ASSERT_EVENTUALLY(!fRecorder->IsMessageWaiting());
+	EXPECT_EQ(fRecorder->Count(), 2u);
 }
 
 
