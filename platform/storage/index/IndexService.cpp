@@ -198,9 +198,11 @@ IndexService::EndFetch(FetchRequest* request)
 status_t
 IndexService::WatchNode(const node_ref& node, uint32 flags, const BMessenger& target)
 {
-	std::unique_lock lock(fLock);
+	// Without the service's lock: a window stopping the watches of removed
+	// matches must not wait for the batch of events that removed them.
 	if (flags == B_STOP_WATCHING)
 		return fWatchers.Stop(node, target);
+	std::unique_lock lock(fLock);
 	if (!target.IsValid())
 		return B_BAD_VALUE;
 	if ((flags & B_WATCH_ALL) == 0)
@@ -245,7 +247,6 @@ IndexService::WatchNode(const node_ref& node, uint32 flags, const BMessenger& ta
 void
 IndexService::StopWatching(const BMessenger& target)
 {
-	std::lock_guard lock(fLock);
 	fWatchers.StopAll(target);
 }
 
@@ -253,7 +254,6 @@ IndexService::StopWatching(const BMessenger& target)
 bool
 IndexService::HasNodeWatches()
 {
-	std::lock_guard lock(fLock);
 	return !fWatchers.IsEmpty();
 }
 

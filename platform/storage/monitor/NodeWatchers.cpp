@@ -28,6 +28,7 @@ NodeWatchers::Watch(const node_ref& node, uint32 flags, const BMessenger& target
 {
 	if (!target.IsValid())
 		return B_BAD_VALUE;
+	std::lock_guard lock(fLock);
 	std::vector<Entry>& watches = fWatches[node];
 	for (Entry& watch : watches) {
 		if (watch.target == target) {
@@ -44,6 +45,7 @@ NodeWatchers::Watch(const node_ref& node, uint32 flags, const BMessenger& target
 status_t
 NodeWatchers::Stop(const node_ref& node, const BMessenger& target)
 {
+	std::lock_guard lock(fLock);
 	auto found = fWatches.find(node);
 	if (found == fWatches.end())
 		return B_BAD_VALUE;
@@ -62,6 +64,14 @@ NodeWatchers::Stop(const node_ref& node, const BMessenger& target)
 void
 NodeWatchers::StopAll(const BMessenger& target)
 {
+	std::lock_guard lock(fLock);
+	StopAllLocked(target);
+}
+
+
+void
+NodeWatchers::StopAllLocked(const BMessenger& target)
+{
 	for (auto node = fWatches.begin(); node != fWatches.end();) {
 		auto& watches = node->second;
 		std::erase_if(watches, [&](const Entry& item) { return item.target == target; });
@@ -73,6 +83,7 @@ NodeWatchers::StopAll(const BMessenger& target)
 void
 NodeWatchers::ForgetVolume(dev_t device)
 {
+	std::lock_guard lock(fLock);
 	std::erase_if(fWatches, [device](const auto& item) { return item.first.device == device; });
 }
 
@@ -91,8 +102,17 @@ NodeWatchers::Collect(const node_ref& node, uint32 flag, std::vector<BMessenger>
 
 
 bool
+NodeWatchers::IsEmpty() const
+{
+	std::lock_guard lock(fLock);
+	return fWatches.empty();
+}
+
+
+bool
 NodeWatchers::Watches(const node_ref& node, uint32 flag, const BMessenger& target) const
 {
+	std::lock_guard lock(fLock);
 	std::vector<BMessenger> targets;
 	Collect(node, flag, targets);
 	return std::find(targets.begin(), targets.end(), target) != targets.end();
@@ -105,7 +125,7 @@ NodeWatchers::Send(const std::vector<BMessenger>& targets, BMessage& message)
 	for (const BMessenger& target : targets) {
 		// Asynchronous into an unbounded queue: never waits for the target.
 		if (target.SendMessage(&message, static_cast<BHandler*>(nullptr)) == B_BAD_PORT_ID)
-			StopAll(target);
+			StopAllLocked(target);
 	}
 }
 
@@ -113,6 +133,7 @@ NodeWatchers::Send(const std::vector<BMessenger>& targets, BMessage& message)
 void
 NodeWatchers::Deliver(dev_t device, const IndexChange& change, const VolumeIndex& index)
 {
+	std::lock_guard lock(fLock);
 	if (fWatches.empty())
 		return;
 	const node_ref node(device, ino_t(change.node));

@@ -1,9 +1,11 @@
 // NodeWatchers: who watches which node with which flags, and the turning of
 // index changes into B_NODE_MONITOR messages for them.
 //
-// Guarded by the index service's lock. A watch of a node that disappears
-// goes quiet but stays until stopped, so that B_STOP_WATCHING after the
-// removal still succeeds; a target found gone when sending loses its watches.
+// A lock of its own, so that stopping a watch never waits for the index
+// service's work on a batch of events; Deliver reads the index, under the
+// service's lock. A watch of a node that disappears goes quiet but stays
+// until stopped, so that B_STOP_WATCHING after the removal still succeeds; a
+// target found gone when sending loses its watches.
 #pragma once
 
 #include "index/IndexChange.h"
@@ -12,6 +14,7 @@
 #include <Messenger.h>
 
 #include <map>
+#include <mutex>
 #include <vector>
 
 namespace platform {
@@ -23,7 +26,7 @@ public:
 	[[nodiscard]] status_t Watch(const node_ref& node, uint32 flags, const BMessenger& target);
 	[[nodiscard]] status_t Stop(const node_ref& node, const BMessenger& target);
 	void StopAll(const BMessenger& target);
-	bool IsEmpty() const { return fWatches.empty(); }
+	bool IsEmpty() const;
 	// Whether target watches node for flag.
 	bool Watches(const node_ref& node, uint32 flag, const BMessenger& target) const;
 
@@ -41,9 +44,12 @@ private:
 		bool quiet = false;
 	};
 
+	// With the lock held.
 	void Collect(const node_ref& node, uint32 flag, std::vector<BMessenger>& targets) const;
 	void Send(const std::vector<BMessenger>& targets, BMessage& message);
+	void StopAllLocked(const BMessenger& target);
 
+	mutable std::mutex fLock;
 	std::map<node_ref, std::vector<Entry>> fWatches;
 };
 
