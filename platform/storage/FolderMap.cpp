@@ -137,18 +137,20 @@ status_t
 FolderMap::Lookup(dev_t device, ino_t node, std::string* hostPath)
 {
 	Resolver resolver;
+	std::string known;
 	{
 		std::lock_guard guard(fData->lock);
 		auto found = fData->byNode.find({device, node});
-		if (found != fData->byNode.end()) {
-			// Trust the path only while it still holds this folder. A stale
-			// one stays: the Moved() of a move in progress may still fix it.
-			if (HoldsFolder(found->second, node)) {
-				*hostPath = found->second;
-				return B_OK;
-			}
-		}
+		if (found != fData->byNode.end())
+			known = found->second;
 		resolver = fData->resolver;
+	}
+	// Trust the path only while it still holds this folder; looked at
+	// without the lock, which every thread resolving a ref takes. A stale
+	// one stays: the Moved() of a move in progress may still fix it.
+	if (!known.empty() && HoldsFolder(known, node)) {
+		*hostPath = std::move(known);
+		return B_OK;
 	}
 	// A volume's root is always known.
 	if (const VolumeInfo* volume = VolumeByDevice(device)) {
