@@ -208,6 +208,15 @@ QueryColumnListView::RunPass(QueryColumnListView* view, results_private::AdderLi
 	if (initial) {
 		std::vector<FetchedEntry> fetched;
 		{
+			// The index fills the fetches one at a time: waited for without a
+			// turn, which another view's filled fetch could use meanwhile.
+			std::lock_guard working(link.working);
+			if (link.viewGone)
+				return;
+			for (const std::unique_ptr<BQuery>& query : view->fQueries)
+				(void)query->CountEntries();
+		}
+		{
 			AdderTurn turn(Fetchers(), link.shown);
 			std::lock_guard working(link.working);
 			if (link.viewGone)

@@ -97,32 +97,48 @@ IndexService::StartBuilding(dev_t device, const std::string& hostRoot)
 	fWalks++;
 	fBuilders.emplace_back([this, device, hostRoot] {
 		std::unique_ptr<VolumeIndex> index = Walk(device, hostRoot);
-		std::lock_guard lock(fLock);
+		std::unique_lock lock(fLock);
 		fWalks--;
 		fBuilding.erase(device);
 		if (index != nullptr)
 			fVolumes[device] = std::move(index);
 		fEarlyWatches.Settle(device, Find(device), fWatchers);
-		CompleteFetches(device);
 		fChanged.notify_all();
 		fWatcher.Wake();
+		CompleteFetches(device, lock);
 	});
 }
 
 
+// One request at a time, those someone waits for first, each told as soon
+// as it is filled, the lock let go in between: a view waiting for its
+// matches waits for its own fill, not for those of every other view, and
+// the volume's events and watches wait for one fill at most.
 void
-IndexService::CompleteFetches(dev_t device)
+IndexService::CompleteFetches(dev_t device, std::unique_lock<std::mutex>& lock)
 {
-	const VolumeIndex* index = Find(device);
-	for (auto request = fPending.begin(); request != fPending.end();) {
-		if ((*request)->device != device) {
-			++request;
-			continue;
+	while (true) {
+		FetchRequest* next = nullptr;
+		for (FetchRequest* request : fPending) {
+			if (request->device != device)
+				continue;
+			if (next == nullptr || (request->waiters > 0 && next->waiters == 0))
+				next = request;
+			if (next->waiters > 0)
+				break;
 		}
-		if (index != nullptr)
-			Fill(*index, **request);
-		(*request)->done = true;
-		request = fPending.erase(request);
+		if (next == nullptr)
+			return;
+		std::erase(fPending, next);
+		if (const VolumeIndex* index = Find(device))
+			Fill(*index, *next);
+		// Told through the flag itself: a waiter woken through the lock
+		// would find it taken again for the next fill.
+		next->done = true;
+		next->done.notify_all();
+		fChanged.notify_all();
+		lock.unlock();
+		lock.lock();
 	}
 }
 
@@ -180,8 +196,13 @@ IndexService::Fetch(FetchRequest* request)
 void
 IndexService::WaitFetched(FetchRequest* request)
 {
-	std::unique_lock lock(fLock);
-	fChanged.wait(lock, [&] { return request->done.load(); });
+	{
+		std::lock_guard lock(fLock);
+		if (request->done.load())
+			return;
+		request->waiters++;
+	}
+	request->done.wait(false);
 }
 
 

@@ -48,6 +48,8 @@ public:
 		std::vector<ino_t> nodes;
 		// The above are filled; read without the lock by their owner.
 		std::atomic<bool> done{false};
+		// Threads that waited in WaitFetched, under the lock: filled first.
+		int waiters = 0;
 	};
 
 	// Returns at once: fills the request now if the index is built, or
@@ -92,7 +94,8 @@ private:
 	// that is not a query volume.
 	VolumeIndex* Ready(dev_t device, std::string* hostRoot);
 	void StartBuilding(dev_t device, const std::string& hostRoot);
-	void CompleteFetches(dev_t device);
+	// With the lock held in lock, which it lets go between requests.
+	void CompleteFetches(dev_t device, std::unique_lock<std::mutex>& lock);
 	void Fill(const VolumeIndex& index, FetchRequest& request);
 	VolumeIndex* Find(dev_t device) const;
 
