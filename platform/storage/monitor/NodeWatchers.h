@@ -13,8 +13,8 @@
 #include <EntryRef.h>
 #include <Messenger.h>
 
-#include <map>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -49,8 +49,16 @@ private:
 	void Send(const std::vector<BMessenger>& targets, BMessage& message);
 	void StopAllLocked(const BMessenger& target);
 
+	struct NodeHash {
+		size_t operator()(const node_ref& node) const
+		{
+			return std::hash<ino_t>()(node.node) * 31 + size_t(node.device);
+		}
+	};
+
 	mutable std::mutex fLock;
-	std::map<node_ref, std::vector<Entry>> fWatches;
+	// Hashed: a fetch watches each of its matches, a million at start-up.
+	std::unordered_map<node_ref, std::vector<Entry>, NodeHash> fWatches;
 };
 
 }	// namespace platform
