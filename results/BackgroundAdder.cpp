@@ -19,6 +19,7 @@
 #include "EntryWatch.h"
 
 #include <AppDefs.h>
+#include <Field.h>
 #include <Looper.h>
 #include <Message.h>
 #include <Node.h>
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <set>
 #include <thread>
 
 
@@ -117,32 +119,46 @@ constexpr size_t kRecordsPerLock = 1024;
 }	// namespace
 
 
-// The rows the user waits for, built by several threads at once: a view of
-// 20,000 rows is listed in a quarter of the time one thread takes.
-void
-QueryColumnListView::BuildShownRows(QueryColumnListView* view,
-	results_private::AdderLink& link, const std::vector<entry_ref>& refs,
-	std::map<entry_ref, std::unique_ptr<BRow>>& built)
+// The rows the user waits for are built by several threads at once: a view
+// of 20,000 rows is listed in a quarter of the time one thread takes. Those
+// of views not on screen are built a slice at a time, each slice a turn of
+// its own, so that the view on screen is served first even while others
+// fill. A batch is built in a moment: types are described once in it.
+bool
+QueryColumnListView::BuildAll(results_private::AdderLink& link, size_t count,
+	const std::function<void(size_t, KindCache&)>& build)
 {
-	AdderTurn turn(RowBuilders(), link.shown);
-	std::lock_guard working(link.working);
-	const size_t helpers = std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 1,
-		kMostRowBuilders);
-	std::vector<std::unique_ptr<BRow>> rows(refs.size());
-	std::atomic<size_t> next{0};
-	const auto build = [&] {
-		KindCache kinds;
-		for (size_t i = next++; i < refs.size() && !link.viewGone; i = next++)
-			rows[i] = view->BuildRow(refs[i], &kinds);
-	};
-	std::vector<std::thread> threads;
-	for (size_t i = 1; i < helpers; i++)
-		threads.emplace_back(build);
-	build();
-	for (std::thread& thread : threads)
-		thread.join();
-	for (size_t i = 0; i < refs.size(); i++)
-		built.try_emplace(refs[i], std::move(rows[i]));
+	if (link.shown && count >= kRowsPerLock) {
+		AdderTurn turn(RowBuilders(), link.shown);
+		std::lock_guard working(link.working);
+		const size_t helpers = std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 1,
+			kMostRowBuilders);
+		std::atomic<size_t> next{0};
+		const auto run = [&] {
+			KindCache kinds;
+			for (size_t i = next++; i < count && !link.viewGone; i = next++)
+				build(i, kinds);
+		};
+		std::vector<std::thread> threads;
+		for (size_t i = 1; i < helpers; i++)
+			threads.emplace_back(run);
+		run();
+		for (std::thread& thread : threads)
+			thread.join();
+		return !link.viewGone;
+	}
+	KindCache kinds;
+	for (size_t first = 0; first < count; first += kRowsPerLock) {
+		AdderTurn turn(RowBuilders(), link.shown);
+		std::lock_guard working(link.working);
+		const size_t end = std::min(count, first + kRowsPerLock);
+		for (size_t i = first; i < end; i++) {
+			if (link.viewGone)
+				return false;
+			build(i, kinds);
+		}
+	}
+	return !link.viewGone;
 }
 
 
@@ -202,8 +218,11 @@ QueryColumnListView::RunPass(QueryColumnListView* view, results_private::AdderLi
 		refs.push_back(ref);
 	// Rows to build again: put in where their old rows are.
 	std::vector<entry_ref> stale;
-	for (int32 i = 0; reply.FindRef("stale", i, &ref) == B_OK; i++)
+	std::vector<StaleParts> staleParts;
+	for (int32 i = 0; reply.FindRef("stale", i, &ref) == B_OK; i++) {
 		stale.push_back(ref);
+		staleParts.push_back(reply.GetUInt64("stale parts", i, kStaleWhole));
+	}
 
 	if (initial) {
 		std::vector<FetchedEntry> fetched;
@@ -265,63 +284,77 @@ QueryColumnListView::RunPass(QueryColumnListView* view, results_private::AdderLi
 		}
 	}
 
-	// The new entries, then the rows to build again.
-	const size_t added = refs.size();
-	refs.insert(refs.end(), stale.begin(), stale.end());
-
-	std::map<entry_ref, std::unique_ptr<BRow>> built;
-	if (link.shown && refs.size() >= kRowsPerLock)
-		BuildShownRows(view, link, refs, built);
-	else {
-		// Built a slice at a time, each slice a turn of its own, so that the
-		// view on screen is served first even while others fill.
-		// A batch is built in a moment: types described once in it.
-		KindCache kinds;
-		for (size_t first = 0; first < refs.size(); first += kRowsPerLock) {
-			AdderTurn turn(RowBuilders(), link.shown);
-			std::lock_guard working(link.working);
-			const size_t end = std::min(refs.size(), first + kRowsPerLock);
-			for (size_t i = first; i < end; i++) {
-				if (link.viewGone)
-					return;
-				auto [slot, fresh] = built.try_emplace(refs[i]);
-				if (fresh)
-					slot->second = view->BuildRow(refs[i], &kinds);
-			}
-		}
+	// The new entries get rows; of the rows stale since they were built,
+	// what changed is read again, a whole row where that is called for (or
+	// where the entry is new as well).
+	struct Work {
+		entry_ref ref;
+		StaleParts parts;
+		bool added;
+		std::unique_ptr<BRow> row;
+		RowPatch patch;
+	};
+	std::vector<Work> work;
+	work.reserve(refs.size() + stale.size());
+	std::set<entry_ref> added;
+	for (entry_ref& each : refs) {
+		if (added.insert(each).second)
+			work.push_back({each, kStaleWhole, true, nullptr, {}});
 	}
-	if (link.viewGone)
+	for (size_t i = 0; i < stale.size(); i++) {
+		const StaleParts parts = added.count(stale[i]) != 0 ? kStaleWhole : staleParts[i];
+		work.push_back({stale[i], parts, false, nullptr, {}});
+	}
+	const bool built = BuildAll(link, work.size(), [&](size_t i, KindCache& kinds) {
+		Work& each = work[i];
+		// A row new or stale twice in a batch is built once.
+		if (each.parts == kStaleWhole && !each.added && added.count(each.ref) != 0)
+			return;
+		if (each.parts == kStaleWhole)
+			each.row = view->BuildRow(each.ref, &kinds);
+		else
+			each.patch = view->BuildPatch(each.ref, each.parts);
+	});
+	if (!built)
 		return;
 
 	// Put in under the window's lock, a slice at a time, so that the window
 	// (and the other views' adders) get the lock in between; the view is
 	// refreshed and the count reported once, after the last new entry.
+	const size_t newRows = std::count_if(work.begin(), work.end(),
+		[](const Work& each) { return each.added; });
 	size_t next = 0;
 	bool refreshed = false;
 	do {
 		WindowSlice slice(link);
 		if (!slice.Held())
 			return;
-		const size_t end = std::min(refs.size(), next + kRowsPerLock);
+		const size_t end = std::min(work.size(), next + kRowsPerLock);
 		for (; next < end; next++) {
-			entry_ref& each = refs[next];
+			Work& each = work[next];
 			// An entry removed since it was handed over has no record any
 			// more, and gets no row.
-			if (!view->fResults.Contains(each))
+			if (!view->fResults.Contains(each.ref))
 				continue;
-			if (next >= added)
-				(void)view->RemoveRowByRef(&each);
-			auto prepared = built.find(each);
-			if (prepared != built.end() && prepared->second != nullptr)
-				view->InsertRow(each, std::move(prepared->second));
+			if (each.parts != kStaleWhole) {
+				if (BRow* row = view->RowFor(each.ref))
+					view->ApplyPatch(row, each.patch);
+				else
+					(void)view->AddRowByRef(&each.ref);
+				continue;
+			}
+			if (!each.added)
+				(void)view->RemoveRowByRef(&each.ref);
+			if (each.row != nullptr)
+				view->InsertRow(each.ref, std::move(each.row));
 			else
-				(void)view->AddRowByRef(&each);
+				(void)view->AddRowByRef(&each.ref);
 		}
-		if (!refreshed && next >= added && (initial || added > 0)) {
+		if (!refreshed && next >= newRows && (initial || newRows > 0)) {
 			view->RefreshAndReport();
 			refreshed = true;
 		}
-	} while (next < refs.size());
+	} while (next < work.size());
 }
 
 

@@ -20,8 +20,8 @@
 #include <String.h>
 #include <Volume.h>
 
+#include <functional>
 #include <map>
-#include <set>
 #include <memory>
 #include <vector>
 
@@ -140,7 +140,22 @@ public:
 	// window's lock.
 	std::unique_ptr<BRow> BuildRow(const entry_ref& ref, KindCache* kinds = nullptr) const;
 
+	// What of a row a change of its node makes stale: a bit per attribute
+	// column below kStaleStat (by field index), the stat cells, or all.
+	using StaleParts = uint64;
+	static constexpr StaleParts kStaleStat = StaleParts(1) << 62;
+	static constexpr StaleParts kStaleWhole = StaleParts(1) << 63;
+	// The cells to put in a row in place of its own, each with its field
+	// index; a null cell leaves the index empty.
+	using RowPatch = std::vector<std::pair<int32, std::unique_ptr<BField>>>;
+	// The cells of the entry's row that parts names, read again; like
+	// BuildRow, without the window's lock.
+	RowPatch BuildPatch(const entry_ref& ref, StaleParts parts) const;
+	// Puts the cells in the row and moves it to its sorted place.
+	void ApplyPatch(BRow* row, RowPatch& patch);
+
 private:
+	StaleParts PartsChangedBy(int32 opcode, const BMessage* message) const;
 	BField* AttributeField(BNode& node, const BString& attribute) const;
 	// Puts a row built beforehand in the list, unless the entry has one.
 	void InsertRow(const entry_ref& ref, std::unique_ptr<BRow> row);
@@ -161,8 +176,11 @@ private:
 	struct FetchedEntry;
 	static void RunPass(QueryColumnListView* view, results_private::AdderLink& link,
 		const BMessage& reply);
-	static void BuildShownRows(QueryColumnListView* view, results_private::AdderLink& link,
-		const std::vector<entry_ref>& refs, std::map<entry_ref, std::unique_ptr<BRow>>& built);
+	// Runs build(i, kinds) for each i below count off the window's lock:
+	// for the view on screen on several threads at once, for the others a
+	// slice at a time in turn. False when the view went meanwhile.
+	static bool BuildAll(results_private::AdderLink& link, size_t count,
+		const std::function<void(size_t, KindCache&)>& build);
 	// Takes the records made of the whole fetch, where none came before
 	// them (no record, no early node event); false otherwise.
 	bool ApplyQuietInitialFetch(ResultTable& prepared);
@@ -187,9 +205,9 @@ private:
 	thread_id fAdderThread = -1;
 	std::unique_ptr<BMessenger> fSelfMessenger;
 	std::vector<entry_ref> fPendingRefs;
-	// Rows whose node changed since they were built: the adder builds
-	// them again off the window's lock and puts them in its place.
-	std::set<entry_ref> fStaleRows;
+	// Rows whose node changed since they were built, with what changed:
+	// the adder reads that again off the window's lock and puts it in.
+	std::map<entry_ref, StaleParts> fStaleRows;
 	bool fInitialFetchPending = false;
 	BString fPredicate;
 	std::vector<BVolume> fVolumes;

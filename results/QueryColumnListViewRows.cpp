@@ -57,6 +57,23 @@ KindOf(const BNode& node, QueryColumnListView::KindCache* kinds)
 	return BString(description);
 }
 
+
+// The cells made of the entry's stat data: what a read-only open would
+// report as the size of a file, without opening it (a folder or anything
+// else has no data of its own), and its dates.
+template<typename Put>
+void
+PutStatCells(const BNode& node, Put put)
+{
+	struct stat st = {};
+	const bool haveStat = node.GetStat(&st) == B_OK;
+	put(kSizeIndex, new BSizeField(haveStat && S_ISREG(st.st_mode) ? st.st_size : 0));
+	time_t modified = haveStat ? st.st_mtime : 0;
+	time_t changed = haveStat ? st.st_ctime : 0;
+	put(kModifiedIndex, new BDateField(&modified));
+	put(kCreatedIndex, new BDateField(&changed));
+}
+
 }	// namespace
 
 
@@ -65,21 +82,12 @@ QueryColumnListView::BuildRow(const entry_ref& ref, KindCache* kinds) const
 {
 	BPath path(&ref);
 	BNode node(&ref);
-	struct stat st = {};
-	const bool haveStat = node.GetStat(&st) == B_OK;
 
 	auto row = std::make_unique<BRow>(kRowHeight);
 	row->SetField(new BBitmapField(path.Path() != nullptr
 		? getBitmap(node, path.Path(), kIconSize, true) : nullptr), kIconIndex);
 	row->SetField(new BStringField(ref.name != nullptr ? ref.name : ""), kNameIndex);
-	// What a read-only open would report for a file, without opening it; a
-	// folder or anything else has no data of its own.
-	row->SetField(new BSizeField(haveStat && S_ISREG(st.st_mode) ? st.st_size : 0),
-		kSizeIndex);
-	time_t modified = haveStat ? st.st_mtime : 0;
-	time_t changed = haveStat ? st.st_ctime : 0;
-	row->SetField(new BDateField(&modified), kModifiedIndex);
-	row->SetField(new BDateField(&changed), kCreatedIndex);
+	PutStatCells(node, [&](int32 index, BField* field) { row->SetField(field, index); });
 	row->SetField(new BStringField(KindOf(node, kinds).String()), kKindIndex);
 	BPath folder;
 	const bool haveFolder = path.GetParent(&folder) == B_OK && folder.Path() != nullptr;
@@ -91,6 +99,33 @@ QueryColumnListView::BuildRow(const entry_ref& ref, KindCache* kinds) const
 			row->SetField(field, index);
 	}
 	return row;
+}
+
+
+QueryColumnListView::RowPatch
+QueryColumnListView::BuildPatch(const entry_ref& ref, StaleParts parts) const
+{
+	RowPatch patch;
+	BNode node(&ref);
+	if ((parts & kStaleStat) != 0) {
+		PutStatCells(node, [&](int32 index, BField* field) {
+			patch.emplace_back(index, std::unique_ptr<BField>(field));
+		});
+	}
+	for (const auto& [index, attribute] : fAttrByFieldIndex) {
+		if (index >= 0 && index < 62 && (parts & (StaleParts(1) << index)) != 0)
+			patch.emplace_back(index, std::unique_ptr<BField>(AttributeField(node, attribute)));
+	}
+	return patch;
+}
+
+
+void
+QueryColumnListView::ApplyPatch(BRow* row, RowPatch& patch)
+{
+	for (auto& [index, field] : patch)
+		row->SetField(field.release(), index);
+	UpdateRow(row);
 }
 
 

@@ -15,6 +15,7 @@
 #include <Path.h>
 
 #include <cstdio>
+#include <cstring>
 
 
 namespace {
@@ -177,14 +178,15 @@ QueryColumnListView::HandleNodeMonitor(BMessage* message)
 		{
 			NoteEarlyNodeEvent(target, opcode, message);
 			// Every link of the node shows the node's size and attributes.
-			// Built again by the adder where there is one: a burst of
-			// changes then costs the window a row swap each, not a build
-			// each, and a row changed many times is built once.
+			// Read again by the adder where there is one: a burst of
+			// changes then costs the window a cell swap each, not a build
+			// each, and a row changed many times is read once.
 			const bool adder = fAdderLink != nullptr && fAdderThread >= 0;
+			const StaleParts parts = adder ? PartsChangedBy(opcode, message) : kStaleWhole;
 			for (entry_ref ref : fResults.RefsWithNode(target)) {
 				if (adder) {
 					if (fRows.count(ref) != 0)
-						fStaleRows.insert(ref);
+						fStaleRows[ref] |= parts;
 					continue;
 				}
 				(void)RemoveRowByRef(&ref);
@@ -197,6 +199,28 @@ QueryColumnListView::HandleNodeMonitor(BMessage* message)
 			break;
 		}
 	}
+}
+
+
+// A change of stat data touches the stat cells; a change of an attribute
+// shown in a column touches that cell and the stat cells (its change time
+// moved). The file type's and the icon's attributes change the Kind and the
+// icon: the whole row is read again for any of the system's own attributes.
+// Any other attribute shows nowhere in the row.
+QueryColumnListView::StaleParts
+QueryColumnListView::PartsChangedBy(int32 opcode, const BMessage* message) const
+{
+	if (opcode == B_STAT_CHANGED)
+		return kStaleStat;
+	const char* attribute = nullptr;
+	if (message->FindString("attr", &attribute) != B_OK || strncmp(attribute, "BEOS:", 5) == 0)
+		return kStaleWhole;
+	auto column = fFieldIndexByAttr.find(BString(attribute));
+	if (column == fFieldIndexByAttr.end())
+		return kStaleStat;
+	if (column->second < 0 || column->second >= 62)
+		return kStaleWhole;
+	return kStaleStat | (StaleParts(1) << column->second);
 }
 
 
@@ -243,8 +267,10 @@ QueryColumnListView::HandleFetchRequest(BMessage* message)
 	for (const entry_ref& ref : fPendingRefs)
 		reply.AddRef("ref", &ref);
 	fPendingRefs.clear();
-	for (const entry_ref& ref : fStaleRows)
+	for (const auto& [ref, parts] : fStaleRows) {
 		reply.AddRef("stale", &ref);
+		reply.AddUInt64("stale parts", parts);
+	}
 	fStaleRows.clear();
 	if (fInitialFetchPending) {
 		reply.AddBool("initial", true);

@@ -10,6 +10,7 @@
 
 #include <OS.h>
 #include <Query.h>
+#include <ResultColumns.h>
 #include <StorageTesting.h>
 #include <Volume.h>
 #include <fs_info.h>
@@ -19,6 +20,9 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace results_test;
 
@@ -219,6 +223,59 @@ TEST_F(LiveResults, SizeAndAttributeChangesRebuildTheRow)
 	for (int i = 0; i < 200; i++)
 		WriteBytes(Data("changing"), "Test:note", WithNul(("burst " + std::to_string(i)).c_str()));
 	EXPECT_EVENTUALLY(cell("Test:note") == "text burst 199") << cell("Test:note");
+	EXPECT_EQ(State(), "rows changing | records changing");
+}
+
+
+// What a change touches is read again, in the row the user may have
+// selected: an attribute column's cell, the change time (any attribute
+// written moves it), the stat cells; a change of the file type makes a new
+// row, its Kind and icon being the type's.
+TEST_F(LiveResults, AChangeReadsAgainWhatItTouchesInTheRowItHas)
+{
+	MakeMatch("changing");
+	WriteBytes(Data("changing"), "Test:note", WithNul("first"));
+	AwaitIndex(1);
+	Open();
+	ASSERT_TRUE(Reaches("rows changing | records changing"));
+	const entry_ref ref = RefFor(Data("changing"));
+	const int32 note = Locked([&] { return fView->FieldIndexByAttr().at("Test:note"); });
+	BRow* const first = Locked([&] {
+		BRow* row = fView->RowFor(ref);
+		fView->AddToSelection(row);
+		return row;
+	});
+	auto cell = [&](int32 index) {
+		return Locked([&] { return FieldText(fView->RowFor(ref), index); });
+	};
+	auto hostChangeTime = [&] {
+		struct stat st = {};
+		(void)stat(fBoot.Host(Data("changing")).c_str(), &st);
+		return "date " + std::to_string(st.st_ctime);
+	};
+	const std::string created = cell(kCreatedIndex);
+	ASSERT_EQ(created, hostChangeTime());
+
+	WriteBytes(Data("changing"), "Test:note", WithNul("second"));
+	EXPECT_EVENTUALLY(cell(note) == "text second") << cell(note);
+
+	// Into the next second of the file system's clock, so that the change
+	// time shows a new value (an attribute written as it was moves none).
+	for (int i = 0; i < 150 && hostChangeTime() == created; i++) {
+		usleep(10000);
+		WriteBytes(Data("changing"), "Test:elsewhere", WithNul(std::to_string(i).c_str()));
+	}
+	ASSERT_NE(hostChangeTime(), created);
+	EXPECT_EVENTUALLY(cell(kCreatedIndex) == hostChangeTime()) << cell(kCreatedIndex);
+	EXPECT_EQ(cell(note), "text second");
+	EXPECT_EQ(cell(kKindIndex), "text ") << "a file without a type has no Kind";
+	EXPECT_TRUE(Locked([&] { return fView->RowFor(ref) == first && first->IsSelected(); }))
+		<< "the row was replaced";
+
+	WriteBytes(Data("changing"), "BEOS:TYPE", WithNul(kNoteType), B_MIME_STRING_TYPE);
+	EXPECT_EVENTUALLY(cell(kKindIndex) == "text " + std::string(kNoteDescription))
+		<< cell(kKindIndex);
+	EXPECT_EQ(cell(note), "text second");
 	EXPECT_EQ(State(), "rows changing | records changing");
 }
 
