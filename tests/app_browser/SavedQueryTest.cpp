@@ -400,9 +400,18 @@ TEST(SavedQueryVolumes, AQueryForTheVolumeHoldingTheBootFolderFindsItAgainRenumb
 	const std::string home = top.Path() + "/home";
 	ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
 	// A home folder is older than the boot folder made in it: their
-	// creation times, in seconds, tell them apart.
-	for (const time_t made = time(nullptr); time(nullptr) == made;)
+	// creation times, in seconds, tell them apart. The file system's clock
+	// is read at its own ticks, behind time() by up to one: a probe made
+	// now shows when its second has come.
+	struct stat homeStat = {};
+	ASSERT_EQ(stat(home.c_str(), &homeStat), 0);
+	const std::string probe = top.Path() + "/probe";
+	for (struct stat probeStat = homeStat; probeStat.st_ctime == homeStat.st_ctime;) {
 		usleep(20000);
+		MakeFile(probe);
+		ASSERT_EQ(stat(probe.c_str(), &probeStat), 0);
+		unlink(probe.c_str());
+	}
 	const std::string bootFolder = home + "/.local/share/hollisk/boot";
 	const std::string other = top.Path() + "/other";
 	MakeFolders(bootFolder + "/home");
