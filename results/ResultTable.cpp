@@ -3,19 +3,30 @@
 #include <Message.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 
 const result*
 ResultTable::NamedWithNode(const node_ref& node, const BMessage* message,
 	const char* folderField, const char* nameField) const
 {
+	auto [first, end] = fByNode.equal_range(node);
+	if (first == end)
+		return nullptr;
+	// A node of one link: whatever the message names, the record is that.
+	if (std::next(first) == end)
+		return first->second;
 	int64 folder;
 	const char* name;
 	if (message != nullptr && message->FindInt64(folderField, &folder) == B_OK
 		&& message->FindString(nameField, &name) == B_OK) {
-		const result* named = Find(entry_ref(node.device, ino_t(folder), name));
-		if (named != nullptr && named->node == node)
-			return named;
+		for (auto each = first; each != end; ++each) {
+			const entry_ref& ref = each->second->ref;
+			if (ref.directory == ino_t(folder) && ref.name != nullptr
+				&& strcmp(ref.name, name) == 0)
+				return each->second;
+		}
 	}
 	return FirstWithNode(node);
 }
@@ -27,7 +38,7 @@ ResultTable::RefsWithNode(const node_ref& node) const
 	std::vector<entry_ref> refs;
 	auto [first, end] = fByNode.equal_range(node);
 	for (auto each = first; each != end; ++each)
-		refs.push_back(*each->second);
+		refs.push_back(each->second->ref);
 	std::sort(refs.begin(), refs.end());
 	return refs;
 }
@@ -41,7 +52,7 @@ ResultTable::Put(const result& entry)
 		Unindex(found->second);
 		found->second = entry;
 	}
-	fByNode.emplace(entry.node, &found->first);
+	fByNode.emplace(entry.node, &found->second);
 }
 
 
@@ -69,12 +80,12 @@ const result*
 ResultTable::FirstWithNode(const node_ref& node) const
 {
 	auto [first, end] = fByNode.equal_range(node);
-	const entry_ref* lowest = nullptr;
+	const result* lowest = nullptr;
 	for (auto each = first; each != end; ++each) {
-		if (lowest == nullptr || *each->second < *lowest)
+		if (lowest == nullptr || each->second->ref < lowest->ref)
 			lowest = each->second;
 	}
-	return lowest != nullptr ? Find(*lowest) : nullptr;
+	return lowest;
 }
 
 
@@ -83,7 +94,7 @@ ResultTable::Unindex(const result& entry)
 {
 	auto [first, end] = fByNode.equal_range(entry.node);
 	for (auto each = first; each != end; ++each) {
-		if (*each->second == entry.ref) {
+		if (each->second->ref == entry.ref) {
 			fByNode.erase(each);
 			return;
 		}

@@ -59,7 +59,7 @@ private:
 	void Unindex(const result& entry);
 
 	Map fByRef;
-	// The keys of fByRef, by node. Most nodes have one entry; a node with
+	// The records of fByRef, by node. Most nodes have one entry; a node with
 	// several (hard links) has them all here, in no order.
-	std::unordered_multimap<node_ref, const entry_ref*, NodeHash> fByNode;
+	std::unordered_multimap<node_ref, const result*, NodeHash> fByNode;
 };

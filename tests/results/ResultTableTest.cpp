@@ -1,0 +1,85 @@
+// The records of a result view: found by entry, and by node the way the
+// view's live updates look for them, a node with several links included.
+#include <ResultTable.h>
+
+#include <Message.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr dev_t kDevice = 7;
+
+result
+Record(ino_t folder, const char* name, ino_t node)
+{
+	return result{entry_ref(kDevice, folder, name), node_ref(kDevice, node)};
+}
+
+
+std::string
+Named(const result* found)
+{
+	if (found == nullptr)
+		return "none";
+	return std::to_string(found->ref.directory) + "/" + found->ref.name;
+}
+
+
+TEST(ResultTable, ANodeIsFoundUnderTheNameAMessageGivesElseByItsFirstRecord)
+{
+	ResultTable table;
+	table.Put(Record(10, "single", 100));
+	// One node, three links: b/z, a/y and b/x; "10/a" comes first in ref order.
+	table.Put(Record(20, "z", 200));
+	table.Put(Record(10, "a", 200));
+	table.Put(Record(20, "x", 200));
+
+	struct Case {
+		ino_t node;
+		int64 folder;	// 0: the message has no folder field
+		const char* name;
+		const char* expected;
+	} cases[] = {
+		{100, 10, "single", "10/single"},
+		// A node of one link is found whatever name the message gives.
+		{100, 99, "other", "10/single"},
+		{200, 20, "x", "20/x"},
+		{200, 20, "z", "20/z"},
+		{200, 10, "a", "10/a"},
+		{200, 20, "nothing", "10/a"},
+		{200, 0, "x", "10/a"},
+		{300, 10, "single", "none"},
+	};
+	for (const Case& each : cases) {
+		BMessage message;
+		if (each.folder != 0)
+			message.AddInt64("directory", each.folder);
+		message.AddString("name", each.name);
+		EXPECT_EQ(Named(table.NamedWithNode(node_ref(kDevice, each.node), &message,
+			"directory", "name")), each.expected)
+			<< each.node << " named " << each.folder << "/" << each.name;
+	}
+	EXPECT_EQ(Named(table.NamedWithNode(node_ref(kDevice, 200), nullptr, "directory", "name")),
+		"10/a");
+
+	// The links go one by one, each time the first of those left coming first.
+	EXPECT_TRUE(table.Erase(entry_ref(kDevice, 10, "a")));
+	EXPECT_EQ(Named(table.FirstWithNode(node_ref(kDevice, 200))), "20/x");
+	EXPECT_TRUE(table.Erase(entry_ref(kDevice, 20, "x")));
+	EXPECT_EQ(Named(table.FirstWithNode(node_ref(kDevice, 200))), "20/z");
+	EXPECT_EQ(table.RefsWithNode(node_ref(kDevice, 200)).size(), 1u);
+	EXPECT_TRUE(table.Erase(entry_ref(kDevice, 20, "z")));
+	EXPECT_FALSE(table.HasNode(node_ref(kDevice, 200)));
+	EXPECT_FALSE(table.Erase(entry_ref(kDevice, 20, "z")));
+
+	// A record put again under its ref takes the new node.
+	table.Put(Record(10, "single", 101));
+	EXPECT_FALSE(table.HasNode(node_ref(kDevice, 100)));
+	EXPECT_EQ(Named(table.FirstWithNode(node_ref(kDevice, 101))), "10/single");
+	EXPECT_EQ(table.Size(), 1u);
+}
+
+}	// namespace
