@@ -19,7 +19,6 @@
 #include "EntryWatch.h"
 
 #include <AppDefs.h>
-#include <Field.h>
 #include <Looper.h>
 #include <Message.h>
 #include <Node.h>

@@ -15,6 +15,7 @@
 
 #include <ColumnListView.h>
 #include <EntryRef.h>
+#include <Field.h>
 #include <Messenger.h>
 #include <OS.h>
 #include <String.h>
@@ -25,7 +26,6 @@
 #include <memory>
 #include <vector>
 
-class BField;
 class BNode;
 class BMallocIO;
 class BMessage;

@@ -168,6 +168,25 @@ BM_BuildRowInBatch(benchmark::State& state)
 }
 BENCHMARK(BM_BuildRowInBatch)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
+// What the adder reads again of a row after a change of one attribute
+// column ("Bench:tag"): that cell and the stat cells, its change time
+// having moved.
+void
+BM_BuildPatchForAnAttributeChange(benchmark::State& state)
+{
+	Fixture& fixture = Shared();
+	const int32 tag = fixture.view->FieldIndexByAttr().at("Bench:tag");
+	const auto parts = QueryColumnListView::kStaleStat | (QueryColumnListView::StaleParts(1) << tag);
+	size_t i = 0;
+	for (auto _ : state) {
+		QueryColumnListView::RowPatch patch
+			= fixture.view->BuildPatch(fixture.refs[i % fixture.refs.size()], parts);
+		benchmark::DoNotOptimize(patch.data());
+		i++;
+	}
+}
+BENCHMARK(BM_BuildPatchForAnAttributeChange)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_AddRowByRef)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }	// namespace
