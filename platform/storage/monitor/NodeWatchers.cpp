@@ -38,7 +38,48 @@ NodeWatchers::Watch(const node_ref& node, uint32 flags, const BMessenger& target
 		}
 	}
 	watches.push_back({target, flags, false});
+	Listed(node, target);
 	return B_OK;
+}
+
+
+bool
+NodeWatchers::WatchedBy(const node_ref& node, const BMessenger& target) const
+{
+	auto watches = fWatches.find(node);
+	return watches != fWatches.end()
+		&& std::any_of(watches->second.begin(), watches->second.end(),
+			[&](const Entry& item) { return item.target == target; });
+}
+
+
+void
+NodeWatchers::Listed(const node_ref& node, const BMessenger& target)
+{
+	TargetNodes& own = fByTarget[target];
+	own.nodes.push_back(node);
+	own.live++;
+}
+
+
+void
+NodeWatchers::Unlisted(const BMessenger& target)
+{
+	auto found = fByTarget.find(target);
+	if (found == fByTarget.end())
+		return;
+	TargetNodes& own = found->second;
+	if (--own.live == 0) {
+		fByTarget.erase(found);
+		return;
+	}
+	if (own.nodes.size() < 2 * own.live + 1024)
+		return;
+	// Those still watched, once each (a node watched, stopped and watched
+	// again is listed twice).
+	std::erase_if(own.nodes, [&](const node_ref& node) { return !WatchedBy(node, target); });
+	std::sort(own.nodes.begin(), own.nodes.end());
+	own.nodes.erase(std::unique(own.nodes.begin(), own.nodes.end()), own.nodes.end());
 }
 
 
@@ -57,6 +98,7 @@ NodeWatchers::Stop(const node_ref& node, const BMessenger& target)
 	watches.erase(watch);
 	if (watches.empty())
 		fWatches.erase(found);
+	Unlisted(target);
 	return B_OK;
 }
 
@@ -72,11 +114,19 @@ NodeWatchers::StopAll(const BMessenger& target)
 void
 NodeWatchers::StopAllLocked(const BMessenger& target)
 {
-	for (auto node = fWatches.begin(); node != fWatches.end();) {
-		auto& watches = node->second;
+	auto own = fByTarget.find(target);
+	if (own == fByTarget.end())
+		return;
+	for (const node_ref& node : own->second.nodes) {
+		auto found = fWatches.find(node);
+		if (found == fWatches.end())
+			continue;
+		auto& watches = found->second;
 		std::erase_if(watches, [&](const Entry& item) { return item.target == target; });
-		node = watches.empty() ? fWatches.erase(node) : std::next(node);
+		if (watches.empty())
+			fWatches.erase(found);
 	}
+	fByTarget.erase(own);
 }
 
 
@@ -85,6 +135,16 @@ NodeWatchers::ForgetVolume(dev_t device)
 {
 	std::lock_guard lock(fLock);
 	std::erase_if(fWatches, [device](const auto& item) { return item.first.device == device; });
+	for (auto target = fByTarget.begin(); target != fByTarget.end();) {
+		TargetNodes& own = target->second;
+		std::erase_if(own.nodes, [device](const node_ref& node) { return node.device == device; });
+		std::sort(own.nodes.begin(), own.nodes.end());
+		own.nodes.erase(std::unique(own.nodes.begin(), own.nodes.end()), own.nodes.end());
+		// What is left is on other volumes, each node still watched or not.
+		own.live = size_t(std::count_if(own.nodes.begin(), own.nodes.end(),
+			[&](const node_ref& node) { return WatchedBy(node, target->first); }));
+		target = own.live == 0 ? fByTarget.erase(target) : std::next(target);
+	}
 }
 
 

@@ -13,6 +13,7 @@
 #include <EntryRef.h>
 #include <Messenger.h>
 
+#include <map>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -56,9 +57,22 @@ private:
 		}
 	};
 
+	// The nodes a target watches, so that stopping all its watches visits
+	// its own: a window of 100 views closing visited every watch of every
+	// view for each. Stopped ones may stay listed (live counts those that
+	// did not), and go when they outnumber the others.
+	struct TargetNodes {
+		std::vector<node_ref> nodes;
+		size_t live = 0;
+	};
+	void Listed(const node_ref& node, const BMessenger& target);
+	bool WatchedBy(const node_ref& node, const BMessenger& target) const;
+	void Unlisted(const BMessenger& target);
+
 	mutable std::mutex fLock;
 	// Hashed: a fetch watches each of its matches, a million at start-up.
 	std::unordered_map<node_ref, std::vector<Entry>, NodeHash> fWatches;
+	std::map<BMessenger, TargetNodes> fByTarget;
 };
 
 }	// namespace platform

@@ -207,6 +207,36 @@ TEST_F(NodeMonitorTest, StopWatchingAllEndsEveryWatchOfTheTarget)
 }
 
 
+// A target that watched and stopped watching a folder thousands of times
+// while it kept another watch: stopping all its watches still ends each it
+// has, and only those.
+TEST_F(NodeMonitorTest, StopWatchingAllAfterThousandsOfWatchesAndStopsEndsExactlyItsOwn)
+{
+	ScopedRecorder witness;
+	const BMessenger target(fRecorder.Get());
+	const node_ref a = Node("a"), b = Node("b");
+	ASSERT_EQ(watch_node(&b, B_WATCH_DIRECTORY, target), B_OK);
+	for (int i = 0; i < 3000; i++) {
+		ASSERT_EQ(watch_node(&a, B_WATCH_DIRECTORY, target), B_OK);
+		ASSERT_EQ(watch_node(&a, B_STOP_WATCHING, target), B_OK);
+	}
+	ASSERT_EQ(watch_node(&a, B_WATCH_DIRECTORY, target), B_OK);
+	ASSERT_EQ(watch_node(&b, B_WATCH_DIRECTORY, BMessenger(witness.Get())), B_OK);
+	WriteFile(fBoot.Host("a/one"));
+	WriteFile(fBoot.Host("b/one"));
+	ASSERT_EVENTUALLY(fRecorder->Count() == 2 && witness->Count() == 1);
+
+	ASSERT_EQ(stop_watching(target), B_OK);
+	WriteFile(fBoot.Host("a/two"));
+	WriteFile(fBoot.Host("b/two"));
+	ASSERT_EVENTUALLY(witness->Count() == 2);
+	ASSERT_EVENTUALLY(!fRecorder->IsMessageWaiting());
+	EXPECT_EQ(fRecorder->Count(), 2u);
+	EXPECT_EQ(watch_node(&a, B_STOP_WATCHING, target), B_BAD_VALUE);
+	EXPECT_EQ(watch_node(&b, B_STOP_WATCHING, target), B_BAD_VALUE);
+}
+
+
 // Watched from the fetch on, before anyone read it: a rename no live query
 // would tell of is told, and so is an attribute change; what did not match
 // is not watched.
