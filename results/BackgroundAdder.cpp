@@ -29,7 +29,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <set>
+#include <unordered_set>
 #include <thread>
 
 
@@ -218,9 +218,16 @@ QueryColumnListView::RunPass(QueryColumnListView* view, results_private::AdderLi
 	// Rows to build again: put in where their old rows are.
 	std::vector<entry_ref> stale;
 	std::vector<StaleParts> staleParts;
-	for (int32 i = 0; reply.FindRef("stale", i, &ref) == B_OK; i++) {
-		stale.push_back(ref);
-		staleParts.push_back(reply.GetUInt64("stale parts", i, kStaleWhole));
+	if (reply.GetBool("stale", false)) {
+		std::unordered_map<entry_ref, uint64, EntryRefHash> handed;
+		{
+			std::lock_guard handOver(link.handOver);
+			handed.swap(link.staleRows);
+		}
+		for (const auto& [each, parts] : handed) {
+			stale.push_back(each);
+			staleParts.push_back(parts);
+		}
 	}
 
 	if (initial) {
@@ -295,7 +302,7 @@ QueryColumnListView::RunPass(QueryColumnListView* view, results_private::AdderLi
 	};
 	std::vector<Work> work;
 	work.reserve(refs.size() + stale.size());
-	std::set<entry_ref> added;
+	std::unordered_set<entry_ref, EntryRefHash> added;
 	for (entry_ref& each : refs) {
 		if (added.insert(each).second)
 			work.push_back({each, kStaleWhole, true, nullptr, {}});

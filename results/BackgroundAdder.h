@@ -2,12 +2,15 @@
 // keeps of node events that arrive before its initial fetch is applied.
 #pragma once
 
+#include "ResultTable.h"
+
 #include <EntryRef.h>
 #include <Messenger.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <unordered_map>
 
 namespace results_private {
 
@@ -32,6 +35,11 @@ struct AdderLink {
 	// Set by the view when rows wait to be built again: the adder comes
 	// for them without waiting out its pause.
 	std::atomic<bool> rowsStale = false;
+	// Those rows, each with what of it to read again, handed over as one
+	// table while the view answers a fetch request (the reply then says
+	// "stale"), not entry by entry through the reply.
+	std::mutex handOver;
+	std::unordered_map<entry_ref, uint64, EntryRefHash> staleRows;
 };
 
 // The latest of what the node monitor said about a node that was not yet a

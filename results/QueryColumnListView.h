@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class BNode;
@@ -201,13 +202,14 @@ private:
 	// The column records are owned through the two maps together.
 	std::map<BString, ci_internal*> fColumnsByPublicName;
 	int32 fNextFieldIndex = 0;
-	std::map<entry_ref, BRow*> fRows;
+	// Hashed: looked up for every update of every match.
+	std::unordered_map<entry_ref, BRow*, EntryRefHash> fRows;
 	thread_id fAdderThread = -1;
 	std::unique_ptr<BMessenger> fSelfMessenger;
 	std::vector<entry_ref> fPendingRefs;
 	// Rows whose node changed since they were built, with what changed:
 	// the adder reads that again off the window's lock and puts it in.
-	std::map<entry_ref, StaleParts> fStaleRows;
+	std::unordered_map<entry_ref, StaleParts, EntryRefHash> fStaleRows;
 	bool fInitialFetchPending = false;
 	BString fPredicate;
 	std::vector<BVolume> fVolumes;

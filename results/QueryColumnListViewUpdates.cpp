@@ -183,14 +183,16 @@ QueryColumnListView::HandleNodeMonitor(BMessage* message)
 			// each, and a row changed many times is read once.
 			const bool adder = fAdderLink != nullptr && fAdderThread >= 0;
 			const StaleParts parts = adder ? PartsChangedBy(opcode, message) : kStaleWhole;
-			for (entry_ref ref : fResults.RefsWithNode(target)) {
-				if (adder) {
+			if (adder) {
+				fResults.EachWithNode(target, [&](const entry_ref& ref) {
 					if (fRows.count(ref) != 0)
 						fStaleRows[ref] |= parts;
-					continue;
+				});
+			} else {
+				for (entry_ref ref : fResults.RefsWithNode(target)) {
+					(void)RemoveRowByRef(&ref);
+					(void)AddRowByRef(&ref);
 				}
-				(void)RemoveRowByRef(&ref);
-				(void)AddRowByRef(&ref);
 			}
 			if (adder && !fStaleRows.empty()) {
 				fAdderLink->rowsStale = true;
@@ -267,9 +269,15 @@ QueryColumnListView::HandleFetchRequest(BMessage* message)
 	for (const entry_ref& ref : fPendingRefs)
 		reply.AddRef("ref", &ref);
 	fPendingRefs.clear();
-	for (const auto& [ref, parts] : fStaleRows) {
-		reply.AddRef("stale", &ref);
-		reply.AddUInt64("stale parts", parts);
+	if (!fStaleRows.empty() && fAdderLink != nullptr) {
+		std::lock_guard handOver(fAdderLink->handOver);
+		if (fAdderLink->staleRows.empty())
+			fAdderLink->staleRows.swap(fStaleRows);
+		else {
+			for (const auto& [ref, parts] : fStaleRows)
+				fAdderLink->staleRows[ref] |= parts;
+		}
+		reply.AddBool("stale", true);
 	}
 	fStaleRows.clear();
 	if (fInitialFetchPending) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -18,6 +19,15 @@ class BMessage;
 struct result {
 	entry_ref ref;
 	node_ref node;
+};
+
+// An entry's hash, for the view's tables by entry that need no order.
+struct EntryRefHash {
+	size_t operator()(const entry_ref& ref) const
+	{
+		const size_t name = std::hash<std::string_view>()(ref.name != nullptr ? ref.name : "");
+		return name ^ (size_t(ref.directory) * 0x9e3779b97f4a7c15ull) ^ size_t(ref.device);
+	}
 };
 
 class ResultTable {
@@ -40,8 +50,16 @@ public:
 	// links); otherwise FirstWithNode.
 	const result* NamedWithNode(const node_ref& node, const BMessage* message,
 		const char* folderField, const char* nameField) const;
-	// Every record of node.
+	// Every record of node, in ref order.
 	std::vector<entry_ref> RefsWithNode(const node_ref& node) const;
+	// Calls each(ref) for every record of node, in no order.
+	template<typename Function>
+	void EachWithNode(const node_ref& node, Function each) const
+	{
+		auto [first, end] = fByNode.equal_range(node);
+		for (; first != end; ++first)
+			each(first->second->ref);
+	}
 
 	size_t Size() const { return fByRef.size(); }
 	bool Empty() const { return fByRef.empty(); }
