@@ -299,6 +299,11 @@ main(int argc, char** argv)
 		printf("rm -rf of %d of %d matches: done in %.0f ms, rows and count exact after %.0f ms "
 			"(window answered within %.1f ms)\n", files - int(left), files, unlinked, exact,
 			worst);
+		// The other views' removals may still wait in the window's queue:
+		// the changes start once it answers at once again.
+		while (Since(deleting) < 120000 && RoundTrip(window) > 5)
+			usleep(2000);
+		printf("every view's removals handled after %.0f ms\n", Since(deleting));
 
 		// Attribute changes at 10,000 a second on the files left.
 		std::vector<std::string> paths;
