@@ -94,14 +94,41 @@ BBitmap::operator=(const BBitmap& other)
 		fInitStatus = other.fInitStatus;
 		return *this;
 	}
-	Allocate(other.fBounds, other.fFlags, other.fColorSpace, other.fBytesPerRow);
-	if (IsValid())
-		memcpy(fBits.get(), other.fBits.get(), size_t(fBitsLength));
+	fBounds = other.fBounds;
+	fColorSpace = other.fColorSpace;
+	fFlags = other.fFlags;
+	fBytesPerRow = other.fBytesPerRow;
+	fBitsLength = other.fBitsLength;
+	fBits = other.fBits;
+	fInitStatus = other.fInitStatus;
 	return *this;
 }
 
 
 BBitmap::~BBitmap() = default;
+
+
+void*
+BBitmap::Bits() const
+{
+	return OwnBits();
+}
+
+
+uint8*
+BBitmap::OwnBits() const
+{
+	if (fBits == nullptr || fBits.use_count() == 1)
+		return fBits.get();
+	// Shared with a copy: whoever holds a pointer to the pixels may write
+	// through it, so this bitmap takes pixels of its own first.
+	auto* own = static_cast<uint8*>(malloc(size_t(fBitsLength)));
+	if (own == nullptr)
+		return nullptr;
+	memcpy(own, fBits.get(), size_t(fBitsLength));
+	fBits = std::shared_ptr<uint8[]>(own, FreeDeleter());
+	return own;
+}
 
 
 void
@@ -134,16 +161,17 @@ BBitmap::Allocate(BRect bounds, uint32 flags, color_space colorSpace, int32 byte
 		fInitStatus = B_NO_MEMORY;
 		return;
 	}
-	fBits.reset(static_cast<uint8*>(calloc(size_t(length), 1)));
-	if (!fBits) {
+	auto* bits = static_cast<uint8*>(calloc(size_t(length), 1));
+	if (bits == nullptr) {
 		fInitStatus = B_NO_MEMORY;
 		return;
 	}
+	fBits = std::shared_ptr<uint8[]>(bits, FreeDeleter());
 	if ((flags & B_BITMAP_CLEAR_TO_WHITE) != 0) {
 		if (colorSpace == B_CMAP8)
-			memset(fBits.get(), 31, size_t(length));	// white in the grey ramp
+			memset(bits, 31, size_t(length));	// white in the grey ramp
 		else
-			memset(fBits.get(), 0xff, size_t(length));
+			memset(bits, 0xff, size_t(length));
 	}
 	fBytesPerRow = int32(row);
 	fBitsLength = int32(length);
@@ -157,7 +185,8 @@ BBitmap::SetBits(const void* data, int32 length, int32 offset, color_space color
 	if (!IsValid() || data == nullptr || length <= 0 || offset < 0 || offset >= fBitsLength)
 		return;
 	if (colorSpace == fColorSpace) {
-		memcpy(fBits.get() + offset, data, size_t(std::min(length, fBitsLength - offset)));
+		if (uint8* bits = OwnBits())
+			memcpy(bits + offset, data, size_t(std::min(length, fBitsLength - offset)));
 		return;
 	}
 	// Whole rows of B_RGB32/B_RGBA32 pixels into another space.
@@ -179,8 +208,11 @@ BBitmap::ImportBits(const void* data, int32 length, int32 bpr, int32 offset,
 		return B_BAD_VALUE;
 	if (bpr <= 0)
 		bpr = (int32(fBounds.IntegerWidth()) + 1) * sourcePixel;
+	uint8* bits = OwnBits();
+	if (bits == nullptr)
+		return B_NO_MEMORY;
 	if (colorSpace == fColorSpace && bpr == fBytesPerRow) {
-		memcpy(fBits.get() + offset, data, size_t(std::min(length, fBitsLength - offset)));
+		memcpy(bits + offset, data, size_t(std::min(length, fBitsLength - offset)));
 		return B_OK;
 	}
 	bool sourceIs32 = colorSpace == B_RGB32 || colorSpace == B_RGBA32;
@@ -196,7 +228,7 @@ BBitmap::ImportBits(const void* data, int32 length, int32 bpr, int32 offset,
 		int64 sourceRow = int64(y - firstRow) * bpr;
 		if (sourceRow >= length)
 			break;
-		uint8* target = fBits.get() + int64(y) * fBytesPerRow;
+		uint8* target = bits + int64(y) * fBytesPerRow;
 		for (int32 x = 0; x < width; x++) {
 			int64 at = sourceRow + int64(x) * sourcePixel;
 			if (at + sourcePixel > length)
@@ -236,7 +268,7 @@ BBitmap::ImportBits(const BBitmap* bitmap)
 	if (bitmap->Bounds().IntegerWidth() != fBounds.IntegerWidth()
 		|| bitmap->Bounds().IntegerHeight() != fBounds.IntegerHeight())
 		return B_BAD_VALUE;
-	return ImportBits(bitmap->Bits(), bitmap->BitsLength(), bitmap->BytesPerRow(), 0,
+	return ImportBits(bitmap->fBits.get(), bitmap->BitsLength(), bitmap->BytesPerRow(), 0,
 		bitmap->ColorSpace());
 }
 

@@ -1,4 +1,5 @@
 #include <ViewPainterPrivate.h>
+#include <BitmapPrivate.h>
 
 #include <FontPrivate.h>
 
@@ -324,7 +325,7 @@ ImageForMode(const BBitmap* bitmap, const ViewState& state)
 	BRect bounds = bitmap->Bounds();
 	int width = bounds.IntegerWidth() + 1;
 	int height = bounds.IntegerHeight() + 1;
-	const uchar* bits = static_cast<const uchar*>(bitmap->Bits());
+	const uchar* bits = platform::BitmapAccess::Pixels(*bitmap);
 	int bpr = bitmap->BytesPerRow();
 	color_space space = bitmap->ColorSpace();
 

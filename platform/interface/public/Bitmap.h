@@ -16,6 +16,10 @@
 
 class BView;
 
+namespace platform {
+struct BitmapAccess;
+}
+
 enum {
 	B_BITMAP_CLEAR_TO_WHITE = 0x00000001,
 	B_BITMAP_ACCEPTS_VIEWS = 0x00000002,
@@ -48,7 +52,10 @@ public:
 	status_t InitCheck() const { return fInitStatus; }
 	bool IsValid() const { return fInitStatus == B_OK; }
 
-	void* Bits() const { return fBits.get(); }
+	// The pixels, this bitmap's own to read and write. A copy shares its
+	// original's pixels until either is asked for them here (a thousand
+	// rows showing one icon hold it once).
+	void* Bits() const;
 	int32 BitsLength() const { return fBitsLength; }
 	int32 BytesPerRow() const { return fBytesPerRow; }
 	color_space ColorSpace() const { return fColorSpace; }
@@ -70,7 +77,11 @@ public:
 	void Unlock() {}
 
 private:
+	friend struct platform::BitmapAccess;
+
 	void Allocate(BRect bounds, uint32 flags, color_space colorSpace, int32 bytesPerRow);
+	// The pixels, no longer shared with a copy.
+	uint8* OwnBits() const;
 
 	struct FreeDeleter {
 		void operator()(uint8* bits) const;
@@ -81,6 +92,8 @@ private:
 	uint32 fFlags = 0;
 	int32 fBytesPerRow = 0;
 	int32 fBitsLength = 0;
-	std::unique_ptr<uint8[], FreeDeleter> fBits;
+	// Shared by copies until one of them writes; mutable, as Bits() is
+	// const and may have to take a copy of its own first.
+	mutable std::shared_ptr<uint8[]> fBits;
 	status_t fInitStatus = B_NO_INIT;
 };

@@ -1,8 +1,10 @@
 #include <Bitmap.h>
+#include <BitmapPrivate.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 TEST(Bitmap, LayoutFollowsTheColourSpaceWithRowsPaddedToFourBytes)
 {
@@ -46,7 +48,7 @@ TEST(Bitmap, BadBoundsOrSpaceGiveAnErrorNotACrash)
 	EXPECT_FALSE(copy.IsValid());
 }
 
-TEST(Bitmap, CopiesAreDeepAndAssignmentReplacesTheLayout)
+TEST(Bitmap, CopiesAreIndependentAndAssignmentReplacesTheLayout)
 {
 	BBitmap original(BRect(0, 0, 3, 3), B_RGBA32);
 	memset(original.Bits(), 0x5a, size_t(original.BitsLength()));
@@ -65,6 +67,44 @@ TEST(Bitmap, CopiesAreDeepAndAssignmentReplacesTheLayout)
 	other = other;	// self-assignment keeps the pixels
 	EXPECT_EQ(static_cast<uint8*>(other.Bits())[0], 1);
 }
+
+// A copy holds its original's pixels until either asks for them to write:
+// then that one gets pixels of its own, and the other's stay as they were.
+TEST(Bitmap, CopiesSharePixelsUntilEitherIsWrittenThrough)
+{
+	using platform::BitmapAccess;
+	BBitmap original(BRect(0, 0, 3, 3), B_RGBA32);
+	memset(original.Bits(), 0x5a, size_t(original.BitsLength()));
+	auto first = std::make_unique<BBitmap>(original);
+	BBitmap second(BRect(0, 0, 0, 0), B_CMAP8);
+	second = *first;
+	EXPECT_EQ(BitmapAccess::Pixels(*first), BitmapAccess::Pixels(original));
+	EXPECT_EQ(BitmapAccess::Pixels(second), BitmapAccess::Pixels(original));
+
+	// Written through the copy: the copy alone changes.
+	static_cast<uint8*>(first->Bits())[0] = 1;
+	EXPECT_NE(BitmapAccess::Pixels(*first), BitmapAccess::Pixels(original));
+	EXPECT_EQ(BitmapAccess::Pixels(original)[0], 0x5a);
+	EXPECT_EQ(BitmapAccess::Pixels(second)[0], 0x5a);
+
+	// Written through the original, by every way in: the copy that still
+	// shared its pixels keeps them.
+	const uint8 red[4] = {0, 0, 255, 255};
+	original.SetBits(red, 4, 0, B_RGBA32);
+	EXPECT_EQ(BitmapAccess::Pixels(original)[2], 255);
+	EXPECT_EQ(BitmapAccess::Pixels(second)[2], 0x5a);
+	BBitmap third(second);
+	ASSERT_EQ(second.ImportBits(&original), B_OK);
+	EXPECT_EQ(BitmapAccess::Pixels(second)[2], 255);
+	EXPECT_EQ(BitmapAccess::Pixels(third)[2], 0x5a);
+
+	// The last holder of shared pixels writes in place; they outlive the
+	// bitmap that made them.
+	first.reset();
+	const uint8* shared = BitmapAccess::Pixels(third);
+	EXPECT_EQ(third.Bits(), shared);
+}
+
 
 TEST(Bitmap, ImportingRgbaIntoCmap8MapsTransparencyToTheMagicIndex)
 {
