@@ -313,7 +313,9 @@ QueryColumnListView::RunPass(QueryColumnListView* view, results_private::AdderLi
 	}
 	const bool built = BuildAll(link, work.size(), [&](size_t i, KindCache& kinds) {
 		Work& each = work[i];
-		// A row new or stale twice in a batch is built once.
+		// An entry both new and stale is built once, as new; should it
+		// still have its old row then, the stale turn builds it under the
+		// lock.
 		if (each.parts == kStaleWhole && !each.added && added.count(each.ref) != 0)
 			return;
 		if (each.parts == kStaleWhole)

@@ -144,7 +144,9 @@ public:
 	// What of a row a change of its node makes stale: a bit per attribute
 	// column below kStaleStat (by field index), the stat cells, or all.
 	using StaleParts = uint64;
-	static constexpr StaleParts kStaleStat = StaleParts(1) << 62;
+	// Columns of this field index and above are read again with their row.
+	static constexpr int32 kStaleFieldLimit = 62;
+	static constexpr StaleParts kStaleStat = StaleParts(1) << kStaleFieldLimit;
 	static constexpr StaleParts kStaleWhole = StaleParts(1) << 63;
 	// The cells to put in a row in place of its own, each with its field
 	// index; a null cell leaves the index empty.

@@ -113,7 +113,7 @@ QueryColumnListView::BuildPatch(const entry_ref& ref, StaleParts parts) const
 		});
 	}
 	for (const auto& [index, attribute] : fAttrByFieldIndex) {
-		if (index >= 0 && index < 62 && (parts & (StaleParts(1) << index)) != 0)
+		if (index >= 0 && index < kStaleFieldLimit && (parts & (StaleParts(1) << index)) != 0)
 			patch.emplace_back(index, std::unique_ptr<BField>(AttributeField(node, attribute)));
 	}
 	return patch;

@@ -208,7 +208,7 @@ QueryColumnListView::HandleNodeMonitor(BMessage* message)
 // shown in a column touches that cell and the stat cells (its change time
 // moved). The file type's and the icon's attributes change the Kind and the
 // icon: the whole row is read again for any of the system's own attributes.
-// Any other attribute shows nowhere in the row.
+// Any other attribute shows in the row only through the change time.
 QueryColumnListView::StaleParts
 QueryColumnListView::PartsChangedBy(int32 opcode, const BMessage* message) const
 {
@@ -220,7 +220,7 @@ QueryColumnListView::PartsChangedBy(int32 opcode, const BMessage* message) const
 	auto column = fFieldIndexByAttr.find(BString(attribute));
 	if (column == fFieldIndexByAttr.end())
 		return kStaleStat;
-	if (column->second < 0 || column->second >= 62)
+	if (column->second < 0 || column->second >= kStaleFieldLimit)
 		return kStaleWhole;
 	return kStaleStat | (StaleParts(1) << column->second);
 }
