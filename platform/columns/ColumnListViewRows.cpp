@@ -224,18 +224,27 @@ BColumnListView::RemoveRow(BRow* row)
 void
 BColumnListView::Clear()
 {
+	(void)TakeAllRows();
+}
+
+
+std::vector<std::unique_ptr<BRow>>
+BColumnListView::TakeAllRows()
+{
 	bool hadSelection = fRows->CountSelected() > 0;
 	fSelection->Reset();
 	fLastClickedRow = nullptr;
 	fRowArea->RowRemoved(nullptr);
+	std::vector<std::unique_ptr<BRow>> rows;
 	for (BRow* row : fRows->TakeAll()) {
 		ReleaseRow(row);
-		delete row;
+		rows.emplace_back(row);
 	}
 	UpdateScrollBars();
 	Refresh();
 	if (hadSelection)
 		NotifySelectionChanged();
+	return rows;
 }
 
 

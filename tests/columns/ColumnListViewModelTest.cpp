@@ -352,6 +352,28 @@ TEST_F(ListModel, ClearDeletesRowsAndSelection)
 }
 
 
+// Taken out as Clear takes them, the rows are the caller's: in no list, so
+// that another list takes them as they are.
+TEST_F(ListModel, TakeAllRowsHandsTheRowsOverAndLeavesTheListAsClearDoes)
+{
+	fixture.Add({{"a", 0}, {"b", 0}, {"c", 0}});
+	list->AddToSelection(list->RowAt(1));
+	list->SetFocusRow(2);
+	std::vector<std::unique_ptr<BRow>> rows = list->TakeAllRows();
+	EXPECT_EQ(list->CountRows(), 0);
+	EXPECT_EQ(list->CurrentSelection(), nullptr);
+	EXPECT_EQ(list->FocusRow(), nullptr);
+	ASSERT_EQ(rows.size(), 3u);
+	EXPECT_EQ(NameOf(rows[0].get()), "a");
+	EXPECT_EQ(NameOf(rows[2].get()), "c");
+
+	list->AddRow(rows[1].release());
+	EXPECT_EQ(list->CountRows(), 1);
+	EXPECT_EQ(NameOf(list->RowAt(0)), "b");
+	EXPECT_TRUE(list->TakeAllRows().size() == 1 && list->CountRows() == 0);
+}
+
+
 TEST_F(ListModel, FieldWithoutAColumnIsReportedOnStandardError)
 {
 	auto* row = MakeRow("a", 1);

@@ -81,6 +81,9 @@ public:
 	void RemoveRow(BRow* row);
 	// Deletes every row.
 	void Clear();
+	// Takes every row out, as Clear does, and hands them over instead of
+	// deleting them (a list of many rows can have them freed elsewhere).
+	std::vector<std::unique_ptr<BRow>> TakeAllRows();
 	int32 CountRows(BRow* parent = nullptr) const;
 	BRow* RowAt(int32 index, BRow* parent = nullptr) const;
 	// The top-level row under a point of ScrollView(), or null.
