@@ -21,12 +21,32 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
 
 
 namespace {
 
 constexpr const char* kQueryTemplateDir = "/boot/home/config/settings/Tracker/DefaultQueryTemplates/";
+
+// A view of at least this many rows frees them on a thread of its own.
+constexpr size_t kRowsFreedAside = 1024;
+
+// What a view leaves to be freed: its rows, its records and its table of
+// rows by entry.
+struct Leftovers {
+	std::vector<std::unique_ptr<BRow>> rows;
+	ResultTable results;
+	std::unordered_map<entry_ref, BRow*, EntryRefHash> rowsByEntry;
+};
+
+
+int32
+FreeLeftovers(void* data)
+{
+	delete static_cast<Leftovers*>(data);
+	return 0;
+}
 
 }	// namespace
 
@@ -100,6 +120,28 @@ QueryColumnListView::~QueryColumnListView()
 		(void)stop_watching(*fSelfMessenger);
 	(void)stop_watching(this);
 	fSelfMessenger.reset();
+
+	// A window of a hundred views closing would otherwise free a million
+	// rows one view after another before its process could end; the
+	// process waits for the thread at exit.
+	auto leftovers = std::make_unique<Leftovers>();
+	leftovers->rows = TakeAllRows();
+	leftovers->results = std::move(fResults);
+	leftovers->rowsByEntry = std::move(fRows);
+	fRows.clear();
+	if (leftovers->rows.size() < kRowsFreedAside)
+		return;
+	const thread_id freer = spawn_thread(FreeLeftovers, "result rows freer", B_LOW_PRIORITY,
+		leftovers.get());
+	if (freer < 0)
+		return;
+	(void)leftovers.release();	// the thread's from now on
+	if (resume_thread(freer) == B_OK)
+		platform::JoinAtExit(freer);
+	else {
+		status_t ignored;
+		(void)wait_for_thread(freer, &ignored);	// runs it here and now
+	}
 }
 
 
