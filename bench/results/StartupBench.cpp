@@ -400,6 +400,11 @@ main(int argc, char** argv)
 			"%.0f ms\n", gone, before, unlinked, exact);
 	}
 
+	// Closed once the window has handled what the deletions sent every view,
+	// so that the figure is the close's own.
+	Clock::time_point settling = Clock::now();
+	while (Since(settling) < 120000 && RoundTrip(window) > 5)
+		usleep(2000);
 	Clock::time_point closing = Clock::now();
 	window->Lock();
 	window->Quit();
