@@ -214,32 +214,35 @@ QueryWindow::CountItemEntries(IconCountItem* item)
 	if (first < 0)
 		return item->Count();
 
-	std::vector<Open> open;
-	auto close = [&open]() {
-		Open done = open.back();
-		open.pop_back();
+	// Kept from call to call, as a count report comes for every change of
+	// every view: the stack is never deeper than the tree.
+	static thread_local std::vector<Open> stack;
+	stack.clear();
+	auto close = []() {
+		Open done = stack.back();
+		stack.pop_back();
 		int64 value = done.item->Count();
 		if (done.hasChildren) {
 			value = done.sum;
 			done.item->Count(ClampedCount(value));
 		}
-		if (!open.empty())
-			open.back().sum += value;
+		if (!stack.empty())
+			stack.back().sum += value;
 	};
 
-	open.push_back({item, 0, false});
+	stack.push_back({item, 0, false});
 	const uint32 level = item->OutlineLevel();
 	for (int32 i = first + 1; i < fQueryList->FullListCountItems(); i++) {
 		BListItem* each = fQueryList->FullListItemAt(i);
 		if (each->OutlineLevel() <= level)
 			break;
-		while (open.back().item->OutlineLevel() >= each->OutlineLevel())
+		while (stack.back().item->OutlineLevel() >= each->OutlineLevel())
 			close();
-		open.back().hasChildren = true;
+		stack.back().hasChildren = true;
 		// Every item of the tree is the window's own kind.
-		open.push_back({static_cast<IconCountItem*>(each), 0, false});
+		stack.push_back({static_cast<IconCountItem*>(each), 0, false});
 	}
-	while (!open.empty())
+	while (!stack.empty())
 		close();
 	return item->Count();
 }
