@@ -219,7 +219,7 @@ QueryColumnListView::RunPass(QueryColumnListView* view, results_private::AdderLi
 	std::vector<entry_ref> stale;
 	std::vector<StaleParts> staleParts;
 	if (reply.GetBool("stale", false)) {
-		std::unordered_map<entry_ref, uint64, EntryRefHash> handed;
+		std::unordered_map<entry_ref, uint64> handed;
 		{
 			std::lock_guard handOver(link.handOver);
 			handed.swap(link.staleRows);
@@ -302,7 +302,7 @@ QueryColumnListView::RunPass(QueryColumnListView* view, results_private::AdderLi
 	};
 	std::vector<Work> work;
 	work.reserve(refs.size() + stale.size());
-	std::unordered_set<entry_ref, EntryRefHash> added;
+	std::unordered_set<entry_ref> added;
 	for (entry_ref& each : refs) {
 		if (added.insert(each).second)
 			work.push_back({each, kStaleWhole, true, nullptr, {}});

@@ -2,8 +2,6 @@
 // keeps of node events that arrive before its initial fetch is applied.
 #pragma once
 
-#include "ResultTable.h"
-
 #include <EntryRef.h>
 #include <Messenger.h>
 
@@ -39,7 +37,7 @@ struct AdderLink {
 	// table while the view answers a fetch request (the reply then says
 	// "stale"), not entry by entry through the reply.
 	std::mutex handOver;
-	std::unordered_map<entry_ref, uint64, EntryRefHash> staleRows;
+	std::unordered_map<entry_ref, uint64> staleRows;
 };
 
 // The latest of what the node monitor said about a node that was not yet a

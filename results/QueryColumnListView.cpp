@@ -37,7 +37,7 @@ constexpr size_t kRowsFreedAside = 1024;
 struct Leftovers {
 	std::vector<std::unique_ptr<BRow>> rows;
 	ResultTable results;
-	std::unordered_map<entry_ref, BRow*, EntryRefHash> rowsByEntry;
+	std::unordered_map<entry_ref, BRow*> rowsByEntry;
 };
 
 

@@ -205,13 +205,13 @@ private:
 	std::map<BString, ci_internal*> fColumnsByPublicName;
 	int32 fNextFieldIndex = 0;
 	// Hashed: looked up for every update of every match.
-	std::unordered_map<entry_ref, BRow*, EntryRefHash> fRows;
+	std::unordered_map<entry_ref, BRow*> fRows;
 	thread_id fAdderThread = -1;
 	std::unique_ptr<BMessenger> fSelfMessenger;
 	std::vector<entry_ref> fPendingRefs;
 	// Rows whose node changed since they were built, with what changed:
 	// the adder reads that again off the window's lock and puts it in.
-	std::unordered_map<entry_ref, StaleParts, EntryRefHash> fStaleRows;
+	std::unordered_map<entry_ref, StaleParts> fStaleRows;
 	bool fInitialFetchPending = false;
 	BString fPredicate;
 	std::vector<BVolume> fVolumes;

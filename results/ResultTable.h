@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <functional>
 #include <map>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -19,15 +18,6 @@ class BMessage;
 struct result {
 	entry_ref ref;
 	node_ref node;
-};
-
-// An entry's hash, for the view's tables by entry that need no order.
-struct EntryRefHash {
-	size_t operator()(const entry_ref& ref) const
-	{
-		const size_t name = std::hash<std::string_view>()(ref.name != nullptr ? ref.name : "");
-		return name ^ (size_t(ref.directory) * 0x9e3779b97f4a7c15ull) ^ size_t(ref.device);
-	}
 };
 
 class ResultTable {
@@ -67,17 +57,10 @@ public:
 	Map::const_iterator end() const { return fByRef.end(); }
 
 private:
-	struct NodeHash {
-		size_t operator()(const node_ref& node) const
-		{
-			return std::hash<int64>()(int64(node.node)) ^ (size_t(node.device) << 48);
-		}
-	};
-
 	void Unindex(const result& entry);
 
 	Map fByRef;
 	// The records of fByRef, by node. Most nodes have one entry; a node with
 	// several (hard links) has them all here, in no order.
-	std::unordered_multimap<node_ref, const result*, NodeHash> fByNode;
+	std::unordered_multimap<node_ref, const result*> fByNode;
 };

@@ -50,13 +50,6 @@ private:
 	void Send(const std::vector<BMessenger>& targets, BMessage& message);
 	void StopAllLocked(const BMessenger& target);
 
-	struct NodeHash {
-		size_t operator()(const node_ref& node) const
-		{
-			return std::hash<ino_t>()(node.node) * 31 + size_t(node.device);
-		}
-	};
-
 	// The nodes a target watches, so that stopping all its watches visits
 	// its own: a window of 100 views closing visited every watch of every
 	// view for each. Stopped ones may stay listed (live counts those that
@@ -71,7 +64,7 @@ private:
 
 	mutable std::mutex fLock;
 	// Hashed: a fetch watches each of its matches, a million at start-up.
-	std::unordered_map<node_ref, std::vector<Entry>, NodeHash> fWatches;
+	std::unordered_map<node_ref, std::vector<Entry>> fWatches;
 	std::map<BMessenger, TargetNodes> fByTarget;
 };
 

@@ -2,13 +2,16 @@
 //
 // An entry_ref is (volume, folder inode, leaf name) and owns its name; refs
 // order by device, then folder, then name byte by byte (no name first), so
-// they serve as map keys. A node_ref is (volume, inode).
+// they serve as map keys; both hash, so they serve as keys of unordered
+// containers too. A node_ref is (volume, inode).
 #pragma once
 
 #include <SupportDefs.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string_view>
 #include <utility>
 
 #include <sys/types.h>
@@ -117,4 +120,23 @@ struct node_ref {
 
 	dev_t device = -1;
 	ino_t node = 0;
+};
+
+
+template<>
+struct std::hash<node_ref> {
+	size_t operator()(const node_ref& node) const
+	{
+		return std::hash<int64>()(int64(node.node)) ^ (size_t(node.device) << 48);
+	}
+};
+
+
+template<>
+struct std::hash<entry_ref> {
+	size_t operator()(const entry_ref& ref) const
+	{
+		const size_t name = std::hash<std::string_view>()(ref.name != nullptr ? ref.name : "");
+		return name ^ (size_t(ref.directory) * 0x9e3779b97f4a7c15ull) ^ size_t(ref.device);
+	}
 };
