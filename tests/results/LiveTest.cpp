@@ -190,11 +190,7 @@ TEST_F(LiveResults, NodeMonitorRemovalDropsRowAndRecordWithoutAReport)
 
 TEST_F(LiveResults, SizeAndAttributeChangesRebuildTheRow)
 {
-	MakeMatch("changing");
-	WriteBytes(Data("changing"), "Test:note", WithNul("first"));
-	AwaitIndex(1);
-	Open();
-	ASSERT_TRUE(Reaches("rows changing | records changing"));
+	ASSERT_NO_FATAL_FAILURE(OpenOnAChangingMatch());
 	const entry_ref ref = RefFor(Data("changing"));
 	auto cell = [&](const char* attribute) {
 		return Locked([&] {
@@ -233,11 +229,7 @@ TEST_F(LiveResults, SizeAndAttributeChangesRebuildTheRow)
 // row, its Kind and icon being the type's.
 TEST_F(LiveResults, AChangeReadsAgainWhatItTouchesInTheRowItHas)
 {
-	MakeMatch("changing");
-	WriteBytes(Data("changing"), "Test:note", WithNul("first"));
-	AwaitIndex(1);
-	Open();
-	ASSERT_TRUE(Reaches("rows changing | records changing"));
+	ASSERT_NO_FATAL_FAILURE(OpenOnAChangingMatch());
 	const entry_ref ref = RefFor(Data("changing"));
 	const int32 note = Locked([&] { return fView->FieldIndexByAttr().at("Test:note"); });
 	BRow* const first = Locked([&] {

@@ -114,6 +114,17 @@ protected:
 		WriteBytes(Data(leaf), kTagAttribute, WithNul("hit"));
 	}
 
+	// One match, "changing", with the note "first", listed by a view opened
+	// once the index has it.
+	void OpenOnAChangingMatch()
+	{
+		MakeMatch("changing");
+		WriteBytes(Data("changing"), "Test:note", WithNul("first"));
+		AwaitIndex(1);
+		Open();
+		ASSERT_TRUE(Reaches("rows changing | records changing"));
+	}
+
 	// Waits until the boot volume's index lists this many matches, so that a
 	// view opened next finds them in its fetch rather than as updates.
 	void AwaitIndex(size_t matches)
