@@ -334,22 +334,32 @@ main(int argc, char** argv)
 		}
 		writing = false;
 		asking.join();
-		// Exact: every row shows the tag its file now has.
+		// Exact: every row shows the tag its file now has. The files are read
+		// and their refs made outside the window's lock, which is held only
+		// to compare: holding it through 50,000 reads would hold the window
+		// up and slow the very updates being measured.
+		std::vector<entry_ref> refs(paths.size());
+		for (size_t i = 0; i < paths.size(); i++) {
+			const std::string& path = paths[i];
+			std::string leaf = path.substr(path.rfind('/') + 1);
+			std::string folder = "/boot" + path.substr(boot.size(), path.rfind('/') - boot.size());
+			(void)get_ref_for_path((folder + "/" + leaf).c_str(), &refs[i]);
+		}
 		double settled = -1;
+		std::vector<std::string> tags(paths.size());
 		while (Since(changing) < 60000) {
+			for (size_t i = 0; i < paths.size(); i++) {
+				char tag[64] = "";
+				ssize_t size = getxattr(paths[i].c_str(), "user.Bench:tag", tag, sizeof(tag) - 1);
+				tags[i] = size < 0 ? std::string("\x01missing") : std::string(tag);
+			}
 			window->Lock();
 			size_t wrong = 0;
-			for (const std::string& path : paths) {
-				char tag[64] = "";
-				ssize_t size = getxattr(path.c_str(), "user.Bench:tag", tag, sizeof(tag) - 1);
-				std::string leaf = path.substr(path.rfind('/') + 1);
-				std::string folder = "/boot" + path.substr(boot.size(), path.rfind('/') - boot.size());
-				entry_ref ref;
-				BRow* row = get_ref_for_path((folder + "/" + leaf).c_str(), &ref) == B_OK
-					? largest->RowFor(ref) : nullptr;
+			for (size_t i = 0; i < paths.size(); i++) {
+				BRow* row = largest->RowFor(refs[i]);
 				auto* field = row != nullptr
 					? dynamic_cast<BStringField*>(row->GetField(9)) : nullptr;
-				if (size < 0 || field == nullptr || strcmp(field->String(), tag) != 0)
+				if (field == nullptr || tags[i] != field->String())
 					wrong++;
 			}
 			window->Unlock();
