@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -197,6 +198,32 @@ BM_Unflatten20Fields(benchmark::State& state)
 	state.SetBytesProcessed(state.iterations() * int64(buffer.size()));
 }
 BENCHMARK(BM_Unflatten20Fields);
+
+// A node-monitor message as the index sends one to each of a file's
+// watchers: built, copied for a target, read by the view and deleted.
+void
+BM_NodeMonitorMessageLife(benchmark::State& state)
+{
+	int64 node = 1000;
+	for (auto _ : state) {
+		BMessage message('NDMN');
+		message.AddInt32("opcode", 2);
+		message.AddInt32("device", 3);
+		message.AddInt64("directory", 12);
+		message.AddInt64("node", node++);
+		message.AddString("name", "file12345.dat");
+		auto sent = std::make_unique<BMessage>(message);
+		int32 opcode = 0;
+		int64 found = 0;
+		const char* name = nullptr;
+		(void)sent->FindInt32("opcode", &opcode);
+		(void)sent->FindInt64("node", &found);
+		(void)sent->FindString("name", &name);
+		benchmark::DoNotOptimize(name);
+	}
+}
+BENCHMARK(BM_NodeMonitorMessageLife);
+
 
 }	// namespace
 

@@ -8,6 +8,10 @@ using platform::MessageField;
 
 namespace {
 
+// Node-monitor and query messages carry three to seven fields.
+constexpr size_t kTypicalFieldCount = 6;
+
+
 bool
 TypeMatches(type_code wanted, type_code actual)
 {
@@ -218,6 +222,9 @@ BMessage::AddData(const char* name, type_code type, const void* data, ssize_t nu
 		size_t known = platform::FixedSizeOf(type);
 		if (known != 0 && size_t(numBytes) != known)
 			return B_BAD_VALUE;
+		// Room for the fields of a typical message at once, not by doubling.
+		if (fFields.empty())
+			fFields.reserve(kTypicalFieldCount);
 		fFields.push_back(MessageField{name, type, isFixedSize || known != 0, {}});
 		field = &fFields.back();
 	} else {
@@ -363,7 +370,7 @@ BMessage::RemoveData(const char* name, int32 index)
 		return B_NAME_NOT_FOUND;
 	if (index < 0 || size_t(index) >= field->items.size())
 		return B_BAD_INDEX;
-	field->items.erase(field->items.begin() + index);
+	field->items.EraseAt(size_t(index));
 	if (field->items.empty())
 		return RemoveName(name);
 	return B_OK;

@@ -4,6 +4,8 @@
 
 #include <Message.h>
 
+#include "FieldItems.h"
+
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -17,7 +19,7 @@ struct MessageField {
 	type_code type = 0;
 	bool fixedSize = true;
 	// One byte string per item; strings keep their NUL.
-	std::vector<std::string> items;
+	FieldItems items;
 };
 
 // One synchronous send: the sender waits here for exactly one reply; a

@@ -280,6 +280,39 @@ TEST(MessageFields, RemovingTheLastItemRemovesTheName)
 }
 
 
+// A field keeps its first item apart from the others: removing from any
+// place keeps the order, and equal items compare equal however they came.
+TEST(MessageFields, ItemsKeepTheirOrderThroughRemovalsFromAnyPlace)
+{
+	BMessage message;
+	for (const char* each : {"a", "b", "c", "d"})
+		message.AddString("s", each);
+	EXPECT_EQ(message.RemoveData("s", 2), B_OK);
+	EXPECT_EQ(message.RemoveData("s", 0), B_OK);
+	message.AddString("s", "e");
+	std::vector<std::string> left;
+	const char* item = nullptr;
+	for (int32 i = 0; message.FindString("s", i, &item) == B_OK; i++)
+		left.emplace_back(item);
+	EXPECT_EQ(left, (std::vector<std::string>{"b", "d", "e"}));
+
+	BMessage same;
+	for (const char* each : {"b", "d", "e"})
+		same.AddString("s", each);
+	EXPECT_TRUE(message.HasSameData(same));
+	EXPECT_EQ(same.RemoveData("s", 2), B_OK);
+	EXPECT_FALSE(message.HasSameData(same));
+
+	BMessage copy(message);
+	ssize_t size = message.FlattenedSize();
+	std::vector<char> flat(size_t(size > 0 ? size : 0));
+	ASSERT_EQ(message.Flatten(flat.data(), size), B_OK);
+	BMessage back;
+	ASSERT_EQ(back.Unflatten(flat.data()), B_OK);
+	EXPECT_TRUE(back.HasSameData(copy));
+}
+
+
 TEST(MessageFields, GetInfoByIndexWalksNamesOfOneType)
 {
 	BMessage message;
