@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 class BAlert;
@@ -45,7 +46,7 @@ public:
 	// frame. Takes dir.
 	void CreateGroups(BDirectory dir, BListItem* parent, BRect frame);
 	// Sums the counts below item into it (and its groups); its count. One
-	// walk of the list, as it runs with every count report.
+	// walk of the list.
 	int32 CountItemEntries(IconCountItem* item);
 
 	// Shows a stop alert and waits for its button. Tests replace it to look
@@ -61,8 +62,9 @@ private:
 	IconCountItem* ShownItemAt(const BMessage* message) const;
 	void SelectItem(BMessage* message);
 	void ReportCount(BMessage* message);
-	// Marks item and every group above it up to the root.
-	void MarkNewUpward(IconCountItem* item);
+	// Marks item and every group above it up to the root, adding change to
+	// each group's sum.
+	void MarkNewUpward(IconCountItem* item, int64 change);
 	void OpenItem(BMessage* message);
 	// A folder made in a watched group becomes a group itself.
 	void AddCreatedFolder(BMessage* message);
@@ -84,6 +86,11 @@ private:
 	BRect fViewFrame;
 	std::map<entry_ref, IconCountItem*> fItemMap;
 	std::map<BString, QueryColumnListView*> fViewMap;
+	// The exact sum of every group with items under it, from the last walk
+	// of the whole tree and the reports since; unknown once the tree grows
+	// (CreateGroups), until the next walk.
+	std::unordered_map<const IconCountItem*, int64> fGroupSums;
+	bool fGroupSumsKnown = false;
 	QueryColumnListView* fCurrentView = nullptr;
 	// The folders of the scan now running, outermost first: a link that
 	// leads back to one of them would make the scan recurse without end.

@@ -107,15 +107,23 @@ QueryWindow::ReportCount(BMessage* message)
 	// The report's template was made with the item's pointer by this
 	// window, so it is one of the tree's items.
 	auto* item = static_cast<IconCountItem*>(pointer);
+	const int64 change = int64(count) - int64(item->Count());
 	item->Count(count);
-	MarkNewUpward(item);
-	CountItemEntries(fRootItem);
+	// A report changes one query's count: the groups above it change by as
+	// much, which is what a walk of the whole tree with every report of
+	// every view would find.
+	if (fGroupSumsKnown && fGroupSums.count(item) == 0) {
+		MarkNewUpward(item, change);
+	} else {
+		MarkNewUpward(item, 0);
+		CountItemEntries(fRootItem);
+	}
 	fQueryList->Invalidate();
 }
 
 
 void
-QueryWindow::MarkNewUpward(IconCountItem* item)
+QueryWindow::MarkNewUpward(IconCountItem* item, int64 change)
 {
 	item->IsNew(true);
 	// One walk back through the full list passes every superitem in turn
@@ -128,7 +136,13 @@ QueryWindow::MarkNewUpward(IconCountItem* item)
 		if (above->OutlineLevel() >= level)
 			continue;
 		level = above->OutlineLevel();
-		static_cast<IconCountItem*>(above)->IsNew(true);
+		auto* group = static_cast<IconCountItem*>(above);
+		group->IsNew(true);
+		if (change != 0) {
+			int64& sum = fGroupSums[group];
+			sum += change;
+			group->Count(ClampedCount(sum));
+		}
 	}
 }
 
@@ -214,17 +228,19 @@ QueryWindow::CountItemEntries(IconCountItem* item)
 	if (first < 0)
 		return item->Count();
 
-	// Kept from call to call, as a count report comes for every change of
-	// every view: the stack is never deeper than the tree.
+	// Kept from call to call: the stack is never deeper than the tree.
 	static thread_local std::vector<Open> stack;
 	stack.clear();
-	auto close = []() {
+	auto close = [this]() {
 		Open done = stack.back();
 		stack.pop_back();
 		int64 value = done.item->Count();
 		if (done.hasChildren) {
 			value = done.sum;
 			done.item->Count(ClampedCount(value));
+			fGroupSums[done.item] = value;
+		} else {
+			fGroupSums.erase(done.item);
 		}
 		if (!stack.empty())
 			stack.back().sum += value;
@@ -244,5 +260,7 @@ QueryWindow::CountItemEntries(IconCountItem* item)
 	}
 	while (!stack.empty())
 		close();
+	// A part of the tree summed anew leaves the sums above it behind.
+	fGroupSumsKnown = item == fRootItem;
 	return item->Count();
 }

@@ -54,6 +54,7 @@ MakeItem(const BPath& path)
 void
 QueryWindow::CreateGroups(BDirectory dir, BListItem* parent, BRect frame)
 {
+	fGroupSumsKnown = false;
 	status_t status = dir.InitCheck();
 	if (status != B_OK) {
 		printf("CreateGroups: could not open the folder: %s\n", strerror(status));

@@ -208,6 +208,27 @@ TEST_F(WindowMessages, ReportsSetTheCountAndTheGroupsSumTheirQueries)
 		EXPECT_EQ(FindItem(tree, "Sums")->Count(), 3);
 		EXPECT_EQ(FullItem(tree, 0)->Count(), 4);
 		EXPECT_FALSE(empty->IsNew());
+
+		// The views' own reports as files go and come, down and up: the
+		// groups keep the sums a walk of the whole tree finds.
+		auto sums = [&] {
+			return std::vector<int32>{FindItem(tree, "Inner")->Count(),
+				FindItem(tree, "Sums")->Count(), FullItem(tree, 0)->Count()};
+		};
+		window->Unlock();
+		ASSERT_EQ(unlink(fBoot.Host("/boot/home/data/alpha-1").c_str()), 0);
+		ASSERT_EQ(unlink(fBoot.Host("/boot/home/data/beta-1").c_str()), 0);
+		ASSERT_TRUE(window->Lock());
+		EXPECT_TRUE(testsupport::WaitUntilLocked(window,
+			[&] { return sums() == std::vector<int32>{0, 1, 1}; }));
+		window->Unlock();
+		MakeFile(fBoot.Host("/boot/home/data/alpha-3"));
+		MakeFile(fBoot.Host("/boot/home/data/beta-3"));
+		ASSERT_TRUE(window->Lock());
+		EXPECT_TRUE(testsupport::WaitUntilLocked(window,
+			[&] { return sums() == std::vector<int32>{1, 3, 3}; }));
+		EXPECT_EQ(window->CountItemEntries(FullItem(tree, 0)), 3);
+		EXPECT_EQ(sums(), (std::vector<int32>{1, 3, 3}));
 	});
 }
 
