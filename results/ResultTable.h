@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -22,7 +21,10 @@ struct result {
 
 class ResultTable {
 public:
-	using Map = std::map<entry_ref, result>;
+	// Hashed: a removal or change is a lookup, not a walk down a tree of
+	// every match. Key order, where the view needs it, is worked out among
+	// a node's own records.
+	using Map = std::unordered_map<entry_ref, result>;
 
 	// Records the entry under its ref, replacing an earlier record of it.
 	void Put(const result& entry);
@@ -53,6 +55,7 @@ public:
 
 	size_t Size() const { return fByRef.size(); }
 	bool Empty() const { return fByRef.empty(); }
+	// Every record, in no order.
 	Map::const_iterator begin() const { return fByRef.begin(); }
 	Map::const_iterator end() const { return fByRef.end(); }
 
