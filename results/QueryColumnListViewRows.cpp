@@ -80,8 +80,9 @@ PutStatCells(const BNode& node, Put put)
 std::unique_ptr<BRow>
 QueryColumnListView::BuildRow(const entry_ref& ref, KindCache* kinds) const
 {
-	BPath path(&ref);
-	BNode node(&ref);
+	BPath path;
+	BNode node;
+	(void)node.SetTo(&ref, &path);
 
 	auto row = std::make_unique<BRow>(kRowHeight);
 	row->SetField(new BBitmapField(path.Path() != nullptr

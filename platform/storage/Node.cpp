@@ -1,6 +1,7 @@
 #include <Node.h>
 
 #include <Entry.h>
+#include <Path.h>
 #include <TypeConstants.h>
 
 #include "AttributesXattr.h"
@@ -158,10 +159,16 @@ BNode::SetToPathWith(const char* path, int openFlags, bool followLink)
 
 
 status_t
-BNode::SetToRefWith(const entry_ref* ref, int openFlags, bool followLink)
+BNode::SetToRefWith(const entry_ref* ref, int openFlags, bool followLink, BPath* path)
 {
 	std::string hostPath;
 	status_t status = ref != nullptr ? platform::HostPathForRef(*ref, &hostPath) : B_BAD_VALUE;
+	if (path != nullptr) {
+		if (status == B_OK)
+			(void)path->SetTo(platform::PlatformPath(hostPath).c_str());
+		else
+			path->Unset();
+	}
 	if (status != B_OK) {
 		Unset();
 		return fStatus = status;
@@ -201,6 +208,13 @@ status_t
 BNode::SetTo(const entry_ref* ref)
 {
 	return SetToRefWith(ref, O_PATH);
+}
+
+
+status_t
+BNode::SetTo(const entry_ref* ref, BPath* path)
+{
+	return SetToRefWith(ref, O_PATH, true, path);
 }
 
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 class BEntry;
+class BPath;
 
 namespace platform {
 struct AttrTarget;
@@ -34,6 +35,9 @@ public:
 	status_t SetTo(const entry_ref* ref);
 	status_t SetTo(const BEntry* entry);
 	status_t SetTo(const char* path);
+	// SetTo(ref), and path set as BPath(ref) sets it: the ref's folder is
+	// looked up once for both. The path is set whether or not the node opens.
+	status_t SetTo(const entry_ref* ref, BPath* path);
 	void Unset();
 
 	// Bytes read (0 at or past the end), or a negative status. The type is
@@ -73,7 +77,9 @@ protected:
 	// Opens the node at a host path with these open flags (O_PATH and
 	// O_NOFOLLOW are the subclasses' business) and takes it on.
 	status_t SetToHost(const std::string& hostPath, int openFlags, bool followLink = true);
-	status_t SetToRefWith(const entry_ref* ref, int openFlags, bool followLink = true);
+	// path, where given, is set as BPath(ref) would set it.
+	status_t SetToRefWith(const entry_ref* ref, int openFlags, bool followLink = true,
+		BPath* path = nullptr);
 	status_t SetToEntryWith(const BEntry* entry, int openFlags, bool followLink = true);
 	status_t SetToPathWith(const char* path, int openFlags, bool followLink = true);
 	status_t SetToFdDuplicate(const BNode& other);

@@ -7,6 +7,7 @@
 
 #include <Directory.h>
 #include <Entry.h>
+#include <Node.h>
 #include <Path.h>
 
 #include <filesystem>
@@ -118,6 +119,36 @@ TEST_F(EntryTest, RefsRoundTripThroughEntriesAndPaths)
 	ASSERT_EQ(entry.GetRef(&back), B_OK);
 	EXPECT_EQ(back, ref);
 }
+
+// A node and its path from one look-up of the ref agree with each made
+// alone; the path is there even where no node opens.
+TEST_F(EntryTest, ANodeOpenedWithItsPathAgreesWithEachMadeAlone)
+{
+	entry_ref letter, link, missing;
+	ASSERT_EQ(get_ref_for_path("/boot/home/docs/letter", &letter), B_OK);
+	ASSERT_EQ(get_ref_for_path("/boot/home/link", &link), B_OK);
+	ASSERT_EQ(get_ref_for_path("/boot/home/docs/missing", &missing), B_OK);
+	for (const entry_ref* ref : {&letter, &link, &missing}) {
+		SCOPED_TRACE(ref->name);
+		BPath path;
+		BNode node;
+		const status_t status = node.SetTo(ref, &path);
+		BNode alone(ref);
+		EXPECT_EQ(status, alone.InitCheck());
+		EXPECT_STREQ(path.Path(), BPath(ref).Path());
+		node_ref opened, expected;
+		if (status == B_OK) {
+			ASSERT_EQ(node.GetNodeRef(&opened), B_OK);
+			ASSERT_EQ(alone.GetNodeRef(&expected), B_OK);
+			EXPECT_EQ(opened, expected);
+		}
+	}
+	BPath path("/boot/home");
+	BNode node;
+	EXPECT_EQ(node.SetTo(nullptr, &path), B_BAD_VALUE);
+	EXPECT_EQ(path.InitCheck(), B_NO_INIT);
+}
+
 
 TEST_F(EntryTest, GetRefForPathDoesNotFollowTheFinalLink)
 {
