@@ -164,10 +164,11 @@ BNode::SetToRefWith(const entry_ref* ref, int openFlags, bool followLink, BPath*
 	std::string hostPath;
 	status_t status = ref != nullptr ? platform::HostPathForRef(*ref, &hostPath) : B_BAD_VALUE;
 	if (path != nullptr) {
+		// Where the ref leads nowhere, BPath says why as it would alone.
 		if (status == B_OK)
 			(void)path->SetTo(platform::PlatformPath(hostPath).c_str());
 		else
-			path->Unset();
+			(void)path->SetTo(ref);
 	}
 	if (status != B_OK) {
 		Unset();

@@ -128,7 +128,9 @@ TEST_F(EntryTest, ANodeOpenedWithItsPathAgreesWithEachMadeAlone)
 	ASSERT_EQ(get_ref_for_path("/boot/home/docs/letter", &letter), B_OK);
 	ASSERT_EQ(get_ref_for_path("/boot/home/link", &link), B_OK);
 	ASSERT_EQ(get_ref_for_path("/boot/home/docs/missing", &missing), B_OK);
-	for (const entry_ref* ref : {&letter, &link, &missing}) {
+	// A folder no volume has: neither a path nor a node.
+	entry_ref nowhere(letter.device, 999999999, "x");
+	for (const entry_ref* ref : {&letter, &link, &missing, &nowhere}) {
 		SCOPED_TRACE(ref->name);
 		BPath path;
 		BNode node;
@@ -146,7 +148,8 @@ TEST_F(EntryTest, ANodeOpenedWithItsPathAgreesWithEachMadeAlone)
 	BPath path("/boot/home");
 	BNode node;
 	EXPECT_EQ(node.SetTo(nullptr, &path), B_BAD_VALUE);
-	EXPECT_EQ(path.InitCheck(), B_NO_INIT);
+	EXPECT_EQ(path.InitCheck(), B_BAD_VALUE);
+	EXPECT_EQ(path.Path(), nullptr);
 }
 
 
