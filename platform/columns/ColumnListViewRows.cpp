@@ -169,7 +169,7 @@ BColumnListView::AddRow(BRow* row, int32 index, BRow* parent)
 	CheckFields(row);
 	if (parent == nullptr) {
 		BRect rect;
-		if (GetRowRect(row, &rect)) {
+		if (!IsHidden() && GetRowRect(row, &rect)) {
 			// Everything below the new row moves down.
 			rect.bottom = std::max(rect.bottom, fRowArea->Bounds().bottom);
 			fRowArea->Invalidate(rect);
@@ -200,8 +200,10 @@ BColumnListView::RemoveRow(BRow* row)
 	platform::RowTree& tree = TreeFor(row->fParent);
 	bool wasSelected = row->IsSelected();
 	bool topLevel = row->fParent == nullptr;
+	// Where the row was matters only to what shows: a hidden list has
+	// nothing to draw again.
 	BRect rect;
-	bool shown = topLevel && GetRowRect(row, &rect);
+	bool shown = topLevel && !IsHidden() && GetRowRect(row, &rect);
 	if (wasSelected)
 		tree.SetSelected(row, false);
 	fSelection->Forget(row);
@@ -214,8 +216,9 @@ BColumnListView::RemoveRow(BRow* row)
 	if (shown) {
 		rect.bottom = std::max(rect.bottom, fRowArea->Bounds().bottom);
 		fRowArea->Invalidate(rect);
-		UpdateScrollBars();
 	}
+	if (topLevel)
+		UpdateScrollBars();
 	if (wasSelected)
 		NotifySelectionChanged();
 }
@@ -291,7 +294,7 @@ BColumnListView::UpdateRow(BRow* row)
 		return;
 	if (IsSorting()) {
 		BRect before;
-		bool shown = GetRowRect(row, &before);
+		bool shown = !IsHidden() && GetRowRect(row, &before);
 		platform::RowTree& tree = TreeFor(row->fParent);
 		tree.Remove(row);
 		tree.InsertSorted(row, [this](const BRow* a, const BRow* b) {

@@ -125,6 +125,11 @@ BView::Invalidate(BRect rect)
 		return;
 	if (!ViewLockedByCaller(fWindow, "Invalidate"))
 		return;
+	// A hidden view shows nothing to draw again; showing it invalidates its
+	// frame. Views hidden behind the one shown in their place would
+	// otherwise have it drawn again for every change of theirs.
+	if (IsHidden())
+		return;
 	rect = ConvertToWindow(rect) & VisibleInWindow();
 	if (rect.IsValid())
 		BWindowAccess::InvalidateWindowRect(fWindow, rect);

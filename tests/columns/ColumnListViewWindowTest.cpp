@@ -624,3 +624,43 @@ TEST_F(ListWindow, HeaderFollowsHorizontalScrollingAndWheelScrollsRows)
 	EXPECT_GT(fList->ScrollView()->Bounds().top, 0);
 	fWindow->Unlock();
 }
+
+
+// Rows that come and go while the list is hidden draw nothing then; shown
+// again, it is scrolled within what is left and shows it.
+TEST_F(ListWindow, RowsChangedWhileHiddenShowWhenTheListDoes)
+{
+	AddRows(100);
+	fWindow->Lock();
+	fList->ScrollView()->ScrollTo(BPoint(0, 1500));
+	fList->Hide();
+	fWindow->Unlock();
+	(void)platform::WindowBuffer(fWindow.get());
+	const int64 drawn = platform::DrawCount(fWindow.get());
+	fWindow->Lock();
+	while (fList->CountRows() > 3) {
+		BRow* row = fList->RowAt(0);
+		fList->RemoveRow(row);
+		delete row;
+	}
+	fList->AddRow(MakeRow("late", 7, 20));
+	fWindow->Unlock();
+	(void)platform::WindowBuffer(fWindow.get());
+	EXPECT_EQ(platform::DrawCount(fWindow.get()), drawn);
+
+	fWindow->Lock();
+	fList->Show();
+	EXPECT_EQ(fList->ScrollView()->Bounds().top, 0);
+	EXPECT_EQ(fList->CountRows(), 4);
+	BPoint origin = fList->ScrollView()->ConvertToWindow(BPoint(0, 0));
+	fWindow->Unlock();
+	QImage image = platform::WindowBuffer(fWindow.get());
+	ASSERT_FALSE(image.isNull());
+	for (int row = 0; row < 4; row++) {
+		const float top = origin.y + float(row) * 20;
+		EXPECT_TRUE(HasInk(image, BRect(origin.x + 1, top + 1, origin.x + 230, top + 18)))
+			<< "row " << row;
+	}
+	EXPECT_FALSE(HasInk(image, BRect(origin.x + 1, origin.y + 81, origin.x + 230,
+		origin.y + 99)));
+}

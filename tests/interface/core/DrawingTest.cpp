@@ -418,6 +418,44 @@ TEST_F(Drawing, HiddenViewsAreNotDrawnAndShowBringsThemBack)
 	EXPECT_EQ(PixelAt(Buffer(), 5, 5), kRed);
 }
 
+// Views hidden in the place of the one shown (as the result views are)
+// change without drawing it again; shown, they draw what they are now.
+TEST_F(Drawing, InvalidatingAHiddenViewDrawsNothingAndShowDrawsItAsItIsNow)
+{
+	auto* shown = AddPainter([](BView* v, BRect) {
+		v->SetHighColor(kBlue);
+		v->FillRect(v->Bounds());
+	});
+	rgb_color color = kRed;
+	auto* hidden = AddPainter([&](BView* v, BRect) {
+		v->SetHighColor(color);
+		v->FillRect(v->Bounds());
+	});
+	auto* child = new PaintView(BRect(0, 0, 9, 9), nullptr);
+	ASSERT_TRUE(fWindow->Lock());
+	hidden->AddChild(child);
+	hidden->Hide();
+	fWindow->Unlock();
+	EXPECT_EQ(PixelAt(Buffer(), 50, 50), kBlue);
+	const int drawn = shown->drawCount;
+	const int64 windowDrawn = platform::DrawCount(fWindow.get());
+
+	ASSERT_TRUE(fWindow->Lock());
+	hidden->Invalidate();
+	child->Invalidate(BRect(0, 0, 4, 4));
+	fWindow->Unlock();
+	EXPECT_EQ(PixelAt(Buffer(), 50, 50), kBlue);
+	EXPECT_EQ(shown->drawCount, drawn);
+	EXPECT_EQ(platform::DrawCount(fWindow.get()), windowDrawn);
+
+	color = kBlack;
+	ASSERT_TRUE(fWindow->Lock());
+	hidden->Show();
+	fWindow->Unlock();
+	EXPECT_EQ(PixelAt(Buffer(), 50, 50), kBlack);
+}
+
+
 TEST_F(Drawing, ScrollingMovesWhatTheViewShows)
 {
 	auto* view = AddPainter([](BView* v, BRect) {
