@@ -145,6 +145,15 @@ BEntry::SetTo(const entry_ref* ref, bool traverse)
 		Unset();
 		return fStatus = status;
 	}
+	// The folder map holds canonical folders and the name is a leaf: an entry
+	// not followed is the ref itself, with nothing on its path to work out.
+	if (!traverse && strcmp(ref->name, ".") != 0 && strcmp(ref->name, "..") != 0) {
+		Unset();
+		fRef = *ref;
+		fHostPath = std::move(hostPath);
+		RememberIfFolder(fHostPath);
+		return fStatus = B_OK;
+	}
 	return SetToHost(hostPath, traverse);
 }
 

@@ -153,6 +153,32 @@ TEST_F(EntryTest, ANodeOpenedWithItsPathAgreesWithEachMadeAlone)
 }
 
 
+// An entry made from a ref names what the same entry made from its path
+// names, whatever is (or is not) behind it.
+TEST_F(EntryTest, EntriesFromRefsAgreeWithEntriesFromPaths)
+{
+	for (const char* each : {"/boot/home/docs/letter", "/boot/home/docs", "/boot/home/link",
+			"/boot/home/dangling", "/boot/home/docs/missing", "/boot", "/boot/home"}) {
+		SCOPED_TRACE(each);
+		BEntry byPath(each, false);
+		entry_ref ref;
+		ASSERT_EQ(byPath.GetRef(&ref), B_OK);
+		BEntry byRef(&ref);
+		ASSERT_EQ(byRef.InitCheck(), B_OK);
+		BPath fromPath, fromRef;
+		ASSERT_EQ(byPath.GetPath(&fromPath), B_OK);
+		ASSERT_EQ(byRef.GetPath(&fromRef), B_OK);
+		EXPECT_STREQ(fromRef.Path(), fromPath.Path());
+		entry_ref back;
+		ASSERT_EQ(byRef.GetRef(&back), B_OK);
+		EXPECT_EQ(back, ref);
+		EXPECT_EQ(byRef.Exists(), byPath.Exists());
+		EXPECT_EQ(byRef.IsSymLink(), byPath.IsSymLink());
+		EXPECT_EQ(byRef.IsDirectory(), byPath.IsDirectory());
+	}
+}
+
+
 TEST_F(EntryTest, GetRefForPathDoesNotFollowTheFinalLink)
 {
 	entry_ref ref;
