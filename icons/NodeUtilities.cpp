@@ -9,17 +9,36 @@
 #include <limits>
 
 
+namespace {
+
 BBitmap*
-ReadNodeIcon(const char* path, int32 size, bool traverse)
+IconOfEntry(const BEntry& entry, int32 size)
 {
-	if (path == nullptr || size <= 0)
-		return nullptr;
-	BEntry entry(path, traverse);
 	// The platform keeps its bitmap; the caller gets a copy of its own.
 	const BBitmap* icon = Z::Tracker::GetTrackerIcon(entry, uint32(size));
 	if (icon == nullptr)
 		return nullptr;
 	return new BBitmap(*icon);
+}
+
+}	// namespace
+
+
+BBitmap*
+ReadNodeIcon(const char* path, int32 size, bool traverse)
+{
+	if (path == nullptr || size <= 0)
+		return nullptr;
+	return IconOfEntry(BEntry(path, traverse), size);
+}
+
+
+BBitmap*
+ReadNodeIcon(const entry_ref& ref, int32 size)
+{
+	if (size <= 0)
+		return nullptr;
+	return IconOfEntry(BEntry(&ref), size);
 }
 
 

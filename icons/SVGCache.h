@@ -24,6 +24,7 @@
 
 class BBitmap;
 class BNode;
+struct entry_ref;
 
 // Which icon data, at which size in pixels.
 class BitmapCacheKey {
@@ -56,3 +57,7 @@ extern std::mutex gBitmapCacheLock;
 BBitmap* getBitmap(const char* path, int32 size, bool useCache);
 // The same for the node already open on path, which spares opening it again.
 BBitmap* getBitmap(const BNode& node, const char* path, int32 size, bool useCache);
+// The same where the ref naming path is at hand too: the platform's icon is
+// then found from the ref, without working the path out again.
+BBitmap* getBitmap(const BNode& node, const entry_ref& ref, const char* path, int32 size,
+	bool useCache);

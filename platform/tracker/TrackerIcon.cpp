@@ -156,11 +156,12 @@ Z::Tracker::GetTrackerIcon(const BEntry& entry, uint32 size)
 	// points to, and a dangling one the sheet.
 	std::string hostPath = entry.HostPathForPlatform();
 	struct stat info;
-	if (stat(hostPath.c_str(), &info) != 0)
+	if (lstat(hostPath.c_str(), &info) != 0)
 		return shared.Get(std::string(), size);
 	// A link's type is guessed from its target's name, not its own.
-	struct stat linkInfo;
-	if (lstat(hostPath.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
+	if (S_ISLNK(info.st_mode)) {
+		if (stat(hostPath.c_str(), &info) != 0)
+			return shared.Get(std::string(), size);
 		if (char* resolved = realpath(hostPath.c_str(), nullptr)) {
 			hostPath = resolved;
 			free(resolved);

@@ -4,6 +4,8 @@
 #include "IconCacheTestSupport.h"
 
 #include <Bitmap.h>
+#include <Node.h>
+#include <Entry.h>
 #include <SVGCache.h>
 
 #include <gtest/gtest.h>
@@ -78,21 +80,29 @@ TEST_F(IconCache, FilesWithoutIconDataAreNeverCached)
 	std::string typed = MakeIconFile("typed");
 	browser_test::WriteBytes(typed, "BEOS:TYPE", browser_test::WithNul("text/plain"));
 	std::filesystem::create_symlink("gone", fBoot.Host("/boot/home/icons/dangling"));
+	std::filesystem::create_symlink("typed", fBoot.Host("/boot/home/icons/to-typed"));
 
 	const std::string paths[] = {
 		MakeIconFile("plain"),
 		MakeIconFile("empty", &empty),
 		typed,
 		folder,
+		"/boot/home/icons/to-typed",
 		"/boot/home/icons/dangling",
 		"/boot/home/icons/not-there",
 	};
 	size_t before = CacheSize();
 	for (const std::string& path : paths) {
+		// By path, and with the ref that names it (as a result row asks).
+		entry_ref ref;
+		ASSERT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK) << path;
+		const BNode node(path.c_str());
 		for (bool useCache : {true, false}) {
 			std::unique_ptr<BBitmap> icon(getBitmap(path.c_str(), 16, useCache));
+			std::unique_ptr<BBitmap> byRef(getBitmap(node, ref, path.c_str(), 16, useCache));
 			EXPECT_TRUE(IsSquare(icon.get(), 16)) << path;
 			EXPECT_TRUE(SameBitmap(icon.get(), PlatformIcon(path, 16).get())) << path;
+			EXPECT_TRUE(SameBitmap(byRef.get(), icon.get())) << path;
 		}
 	}
 	EXPECT_EQ(CacheSize(), before);
