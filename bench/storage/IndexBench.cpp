@@ -1,8 +1,9 @@
 // The volume index and its queries: first and second fetch over 100,000
-// files against getfattr over the same tree (wall time and CPU per entry, in
-// this process and in a fresh one, on all cores and on a few), live latency
-// from setxattr to B_QUERY_UPDATE, memory per file, and the cost of
-// following a steady stream of changes with 20 live queries.
+// files (HOLLISK_BENCH_FILES for another number) against getfattr over the
+// same tree (wall time and CPU per entry, in this process and in a fresh
+// one, on all cores and on a few), live latency from setxattr to
+// B_QUERY_UPDATE, memory per file, and the cost of following a steady stream
+// of changes with 20 live queries.
 #include "index/EntryReader.h"
 #include "index/IndexService.h"
 #include "index/IndexWalk.h"
@@ -44,12 +45,39 @@ extern char** environ;
 
 namespace {
 
-constexpr int kFolders = 2000;
 constexpr int kFilesPerFolder = 50;
-// Files, their folders, the 40 folders above those and the marker.
-constexpr double kEntries = kFolders * kFilesPerFolder + kFolders + kFolders / 50 + 1;
 
-// The host path of the tree's file number n (0 to 99,999).
+// 2,000 folders of files (100,000 files); HOLLISK_BENCH_FILES asks for
+// another number of files, in whole folders of 50 (1000000 for a home of a
+// million files).
+int
+Folders()
+{
+	static const int folders = [] {
+		const char* files = getenv("HOLLISK_BENCH_FILES");
+		const long asked = files != nullptr ? strtol(files, nullptr, 10) : 0;
+		return asked >= kFilesPerFolder ? int(asked / kFilesPerFolder) : 2000;
+	}();
+	return folders;
+}
+
+
+int
+Files()
+{
+	return Folders() * kFilesPerFolder;
+}
+
+
+// Files, their folders, the folders above those (one per 50) and the marker.
+double
+Entries()
+{
+	return double(Files() + Folders() + (Folders() + 49) / 50 + 1);
+}
+
+
+// The host path of the tree's file number n (0 to Files() - 1).
 std::string
 BenchFile(const std::string& root, int n)
 {
@@ -58,19 +86,21 @@ BenchFile(const std::string& root, int n)
 }
 
 
-// The tree, made once per process: 100,000 files in 2,000 folders with two
-// or three attributes each; one in ten has Bench:tag "red".
+// The tree, made once per process: 100,000 files (or HOLLISK_BENCH_FILES) in
+// folders of 50 with two or three attributes each; one in ten has Bench:tag
+// "red".
 const std::string&
 Tree()
 {
 	static const std::string root = [] {
 		const char* base = getenv("HOLLISK_BENCH_DIR");
-		std::string path = std::string(base != nullptr ? base : "/tmp") + "/hollisk-bench-tree";
+		std::string path = std::string(base != nullptr ? base : "/tmp") + "/hollisk-bench-tree"
+			+ (Files() == 100000 ? std::string() : "-" + std::to_string(Files()));
 		const std::string marker = path + "/.complete";
 		if (access(marker.c_str(), F_OK) != 0) {
 			std::filesystem::remove_all(path);
 			std::filesystem::create_directories(path);
-			for (int folder = 0; folder < kFolders; folder++) {
+			for (int folder = 0; folder < Folders(); folder++) {
 				const std::string dir = path + "/f" + std::to_string(folder / 50) + "/g"
 					+ std::to_string(folder);
 				std::filesystem::create_directories(dir);
@@ -152,7 +182,7 @@ BM_InitialFetch(benchmark::State& state)
 		cpu += ProcessCpuSeconds() - start;
 	}
 	state.counters["matches"] = double(matches);
-	state.counters["cpu_us_per_entry"] = cpu * 1e6 / kEntries / double(state.iterations());
+	state.counters["cpu_us_per_entry"] = cpu * 1e6 / Entries() / double(state.iterations());
 }
 BENCHMARK(BM_InitialFetch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -189,7 +219,7 @@ BM_WalkAgain(benchmark::State& state)
 		cpu += ProcessCpuSeconds() - start;
 		benchmark::DoNotOptimize(again.Entries().Count());
 	}
-	state.counters["cpu_us_per_entry"] = cpu * 1e6 / kEntries / double(state.iterations());
+	state.counters["cpu_us_per_entry"] = cpu * 1e6 / Entries() / double(state.iterations());
 }
 BENCHMARK(BM_WalkAgain)->ArgName("reusing")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 	->Iterations(3)->UseRealTime();
@@ -216,7 +246,7 @@ BM_SweepStatus(benchmark::State& state)
 		cpu += ProcessCpuSeconds() - start;
 		benchmark::DoNotOptimize(changes.size());
 	}
-	state.counters["cpu_us_per_entry"] = cpu * 1e6 / kEntries / double(state.iterations());
+	state.counters["cpu_us_per_entry"] = cpu * 1e6 / Entries() / double(state.iterations());
 }
 BENCHMARK(BM_SweepStatus)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -286,7 +316,7 @@ RunProgramBenchmark(benchmark::State& state, const char* const* argv, int cores)
 		state.SetIterationTime(wall);
 		cpu += seconds;
 	}
-	state.counters["cpu_us_per_entry"] = cpu * 1e6 / kEntries / double(state.iterations());
+	state.counters["cpu_us_per_entry"] = cpu * 1e6 / Entries() / double(state.iterations());
 }
 
 
@@ -511,7 +541,7 @@ BM_TwentyLiveQueriesUnderChange(benchmark::State& state)
 		for (int step = 0; step < 300; step++) {
 			const auto due = start + std::chrono::milliseconds(10 * (step + 1));
 			for (int i = 0; i < perStep; i++) {
-				const int n = (step * perStep + i) * 31 % (kFolders * kFilesPerFolder);
+				const int n = (step * perStep + i) * 31 % Files();
 				const int32_t rating = (n + step + salt) % 7;
 				setxattr(BenchFile(root, n).c_str(), "user.Bench:rating", &rating, 4, 0);
 			}
@@ -566,7 +596,7 @@ BM_BurstOfChanges(benchmark::State& state)
 		for (int writer = 0; writer < kWriters; writer++) {
 			writers.emplace_back([&, writer] {
 				for (int i = writer; i < kChanges; i += kWriters) {
-					const int n = i * 7 % (kFolders * kFilesPerFolder);
+					const int n = i * 7 % Files();
 					const int32_t rating = (n + round + salt) % 7;
 					setxattr(BenchFile(root, n).c_str(), "user.Bench:rating", &rating, 4, 0);
 				}
