@@ -60,13 +60,14 @@ KindOf(const BNode& node, QueryColumnListView::KindCache* kinds)
 
 // The cells made of the entry's stat data: what a read-only open would
 // report as the size of a file, without opening it (a folder or anything
-// else has no data of its own), and its dates.
+// else has no data of its own), and its dates. The node has just been
+// opened for the row: the open's own look at it serves.
 template<typename Put>
 void
 PutStatCells(const BNode& node, Put put)
 {
 	struct stat st = {};
-	const bool haveStat = node.GetStat(&st) == B_OK;
+	const bool haveStat = node.GetStatAsOpened(&st) == B_OK;
 	put(kSizeIndex, new BSizeField(haveStat && S_ISREG(st.st_mode) ? st.st_size : 0));
 	time_t modified = haveStat ? st.st_mtime : 0;
 	time_t changed = haveStat ? st.st_ctime : 0;

@@ -144,6 +144,7 @@ BNode::TakeOn(platform::UniqueFd fd, const struct stat& st, const std::string& h
 		platform::FolderMap::Default().Remember(fVolume, st.st_ino, current);
 	fFd = fd.Get();
 	fOwnedFd = std::make_shared<platform::UniqueFd>(fd.Release());
+	fOpenedStat = st;
 }
 
 
@@ -201,6 +202,7 @@ BNode::SetToFdDuplicate(const BNode& other)
 	fVolume = other.fVolume;
 	fIsLink = other.fIsLink;
 	fIsPathFd = other.fIsPathFd;
+	fOpenedStat = other.fOpenedStat;
 	return fStatus = B_OK;
 }
 
@@ -489,6 +491,18 @@ BNode::CurrentHostPath(std::string* hostPath) const
 	if (fStatus != B_OK)
 		return fStatus;
 	return platform::HostPathOfFd(fFd, hostPath);
+}
+
+
+status_t
+BNode::GetStatAsOpened(struct stat* st) const
+{
+	if (st == nullptr)
+		return B_BAD_VALUE;
+	if (fStatus != B_OK)
+		return fStatus;
+	*st = fOpenedStat;
+	return B_OK;
 }
 
 

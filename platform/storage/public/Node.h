@@ -67,6 +67,10 @@ public:
 	bool operator==(const BNode& other) const;
 	bool operator!=(const BNode& other) const { return !(*this == other); }
 
+	// The node's stat as opening it found it, without asking the host again:
+	// for a reader that opened the node for one look at it.
+	status_t GetStatAsOpened(struct stat* st) const;
+
 	// The platform's view of the open node.
 	int FileDescriptor() const { return fFd; }
 	// The node's host path now (it follows moves).
@@ -104,6 +108,7 @@ private:
 	void ForgetPeek() const { fPeeked = false; }
 
 	std::shared_ptr<platform::UniqueFd> fOwnedFd;
+	struct stat fOpenedStat = {};
 	// The value GetAttrInfo read last, for the ReadAttr that follows it.
 	mutable std::string fPeekName;
 	mutable std::string fPeekData;

@@ -153,6 +153,27 @@ TEST_F(EntryTest, ANodeOpenedWithItsPathAgreesWithEachMadeAlone)
 }
 
 
+// The stat an opening found stays as it was; GetStat asks the host again.
+TEST_F(EntryTest, TheStatAsOpenedIsTheOpeningsOwn)
+{
+	BNode node("/boot/home/docs/letter");
+	ASSERT_EQ(node.InitCheck(), B_OK);
+	WriteFile(fBoot.Host("home/docs/letter"), "hello, and more");
+	struct stat opened, now;
+	ASSERT_EQ(node.GetStatAsOpened(&opened), B_OK);
+	ASSERT_EQ(node.GetStat(&now), B_OK);
+	EXPECT_EQ(opened.st_size, 5);
+	EXPECT_EQ(now.st_size, 15);
+	EXPECT_EQ(opened.st_ino, now.st_ino);
+	struct stat copied;
+	ASSERT_EQ(BNode(node).GetStatAsOpened(&copied), B_OK);
+	EXPECT_EQ(copied.st_size, 5);
+	EXPECT_EQ(node.GetStatAsOpened(nullptr), B_BAD_VALUE);
+	node.Unset();
+	EXPECT_EQ(node.GetStatAsOpened(&opened), B_NO_INIT);
+}
+
+
 // An entry made from a ref names what the same entry made from its path
 // names, whatever is (or is not) behind it.
 TEST_F(EntryTest, EntriesFromRefsAgreeWithEntriesFromPaths)
