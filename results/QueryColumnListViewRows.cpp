@@ -135,13 +135,14 @@ BField*
 QueryColumnListView::AttributeField(BNode& node, const BString& attribute) const
 {
 	attr_info info = {};
-	if (node.GetAttrInfo(attribute.String(), &info) != B_OK) {
-		info.type = 0;
-		info.size = 0;
+	std::vector<char> buffer;
+	// Without info the attribute is missing: asking for its bytes as well
+	// would only hear so again.
+	ssize_t read = B_ENTRY_NOT_FOUND;
+	if (node.GetAttrInfo(attribute.String(), &info) == B_OK) {
+		buffer.assign(size_t(info.size > 0 ? info.size : 0), '\0');
+		read = node.ReadAttr(attribute.String(), info.type, 0, buffer.data(), buffer.size());
 	}
-	std::vector<char> buffer(size_t(info.size > 0 ? info.size : 0), '\0');
-	ssize_t read = node.ReadAttr(attribute.String(), info.type, 0, buffer.data(),
-		buffer.size());
 
 	BField* field = nullptr;
 	if (read >= 0) {
