@@ -84,6 +84,9 @@ QueryColumnListView::BuildRow(const entry_ref& ref, KindCache* kinds) const
 	BPath path;
 	BNode node;
 	(void)node.SetTo(&ref, &path);
+	// The row is one look at the node: one listing says which of the
+	// attributes it reads are there and which are typed.
+	(void)node.ListAttrsForReading();
 
 	auto row = std::make_unique<BRow>(kRowHeight);
 	row->SetField(new BBitmapField(path.Path() != nullptr

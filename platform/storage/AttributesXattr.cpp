@@ -322,33 +322,49 @@ RemoveAttrData(const AttrTarget& given, const char* name)
 status_t
 ListAttrNames(const AttrTarget& given, std::vector<std::string>* names)
 {
+	return ListAttrNamesAndTyped(given, names, nullptr);
+}
+
+
+status_t
+ListAttrNamesAndTyped(const AttrTarget& given, std::vector<std::string>* names,
+	std::vector<std::string>* typed)
+{
 	ReachableTarget reached(given);
 	if (reached.InitCheck() != B_OK)
 		return reached.InitCheck();
 	const AttrTarget& target = reached.Get();
 	names->clear();
-	std::string buffer;
-	for (int attempt = 0; ; attempt++) {
+	if (typed != nullptr)
+		typed->clear();
+	// Most listings are short: one call reads them whole.
+	char small[1024];
+	std::string large;
+	ssize_t read = List(target, small, sizeof(small));
+	if (read < 0 && errno != ERANGE)
+		return AttrStatus(errno, target, false);
+	for (int attempt = 0; read < 0; attempt++) {
 		ssize_t size = List(target, nullptr, 0);
 		if (size < 0)
 			return AttrStatus(errno, target, false);
-		buffer.resize(size_t(size));
-		ssize_t read = List(target, buffer.data(), buffer.size());
-		if (read >= 0) {
-			buffer.resize(size_t(read));
-			break;
-		}
-		if (errno != ERANGE || attempt == 8)
+		large.resize(size_t(size));
+		read = List(target, large.data(), large.size());
+		if (read < 0 && (errno != ERANGE || attempt == 8))
 			return AttrStatus(errno, target, false);
 	}
-	for (size_t start = 0; start < buffer.size();) {
-		size_t end = buffer.find('\0', start);
-		if (end == std::string::npos)
-			end = buffer.size();
-		std::string_view full(buffer.data() + start, end - start);
-		if (full.size() > kUserPrefix.size() && full.substr(0, kUserPrefix.size()) == kUserPrefix
-			&& full.substr(0, kTypePrefix.size()) != kTypePrefix)
+	const std::string_view listing(large.empty() ? small : large.data(), size_t(read));
+	for (size_t start = 0; start < listing.size();) {
+		size_t end = listing.find('\0', start);
+		if (end == std::string_view::npos)
+			end = listing.size();
+		std::string_view full = listing.substr(start, end - start);
+		if (full.substr(0, kTypePrefix.size()) == kTypePrefix) {
+			if (typed != nullptr && full.size() > kTypePrefix.size())
+				typed->emplace_back(full.substr(kTypePrefix.size()));
+		} else if (full.size() > kUserPrefix.size()
+			&& full.substr(0, kUserPrefix.size()) == kUserPrefix) {
 			names->emplace_back(full.substr(kUserPrefix.size()));
+		}
 		start = end + 1;
 	}
 	return B_OK;

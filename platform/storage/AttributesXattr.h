@@ -56,5 +56,9 @@ struct AttrTarget {
 // Attribute names, companions and non-user names left out, in the host's order.
 [[nodiscard]] status_t ListAttrNames(const AttrTarget& target,
 	std::vector<std::string>* names);
+// The same, and in typed (when given) the names that have a type companion,
+// from one listing: one host call where the listing is short.
+[[nodiscard]] status_t ListAttrNamesAndTyped(const AttrTarget& target,
+	std::vector<std::string>* names, std::vector<std::string>* typed);
 
 }	// namespace platform

@@ -203,6 +203,7 @@ BNode::SetToFdDuplicate(const BNode& other)
 	fIsLink = other.fIsLink;
 	fIsPathFd = other.fIsPathFd;
 	fOpenedStat = other.fOpenedStat;
+	fListing = other.fListing;
 	return fStatus = B_OK;
 }
 
@@ -255,6 +256,7 @@ BNode::Unset()
 	fAttrNames.clear();
 	fNextAttr = 0;
 	fAttrsListed = false;
+	fListing.reset();
 }
 
 
@@ -281,6 +283,8 @@ BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer,
 		return B_BAD_VALUE;
 	if (fIsLink)
 		return B_ENTRY_NOT_FOUND;
+	if (status_t status = CheckListed(name); status != B_OK)
+		return status;
 	std::string data;
 	if (fPeeked && fPeekName == name) {
 		data = std::move(fPeekData);
@@ -311,6 +315,7 @@ BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buf
 	size_t length)
 {
 	ForgetPeek();
+	fListing.reset();
 	if (fStatus != B_OK)
 		return fStatus;
 	if (name == nullptr || offset < 0 || (buffer == nullptr && length > 0))
@@ -344,6 +349,8 @@ BNode::GetAttrInfo(const char* name, attr_info* info) const
 		return B_BAD_VALUE;
 	if (fIsLink)
 		return B_ENTRY_NOT_FOUND;
+	if (status_t status = CheckListed(name); status != B_OK)
+		return status;
 	platform::AttrTarget target = Target();
 	// Most values are small: read with the size, they need no second call.
 	char small[2048];
@@ -356,9 +363,14 @@ BNode::GetAttrInfo(const char* name, attr_info* info) const
 		status = platform::ReadAttrSize(target, name, &size);
 	if (status != B_OK)
 		return status;
-	type_code type;
-	if (status = platform::ReadAttrType(target, name, &type); status != B_OK)
-		return status;
+	type_code type = B_STRING_TYPE;
+	const bool listedUntyped = fListing != nullptr
+		&& std::find(fListing->typed.begin(), fListing->typed.end(), name)
+			== fListing->typed.end();
+	if (!listedUntyped) {
+		if (status = platform::ReadAttrType(target, name, &type); status != B_OK)
+			return status;
+	}
 	info->type = type;
 	info->size = size;
 	if (read >= 0) {
@@ -374,6 +386,7 @@ status_t
 BNode::RemoveAttr(const char* name)
 {
 	ForgetPeek();
+	fListing.reset();
 	if (fStatus != B_OK)
 		return fStatus;
 	if (name == nullptr)
@@ -437,6 +450,8 @@ BNode::ReadAttrString(const char* name, BString* result) const
 		return B_BAD_VALUE;
 	if (fIsLink)
 		return B_ENTRY_NOT_FOUND;
+	if (status_t status = CheckListed(name); status != B_OK)
+		return status;
 	std::string data;
 	if (status_t status = platform::ReadAttrData(Target(), name, &data);
 			status != B_OK)
@@ -491,6 +506,35 @@ BNode::CurrentHostPath(std::string* hostPath) const
 	if (fStatus != B_OK)
 		return fStatus;
 	return platform::HostPathOfFd(fFd, hostPath);
+}
+
+
+status_t
+BNode::ListAttrsForReading()
+{
+	ForgetPeek();
+	fListing.reset();
+	if (fStatus != B_OK)
+		return fStatus;
+	if (fIsLink)
+		return B_OK;
+	auto listing = std::make_shared<ReadingListing>();
+	if (status_t status = platform::ListAttrNamesAndTyped(Target(), &listing->names,
+			&listing->typed); status != B_OK)
+		return status;
+	fListing = std::move(listing);
+	return B_OK;
+}
+
+
+status_t
+BNode::CheckListed(const char* name) const
+{
+	if (fListing == nullptr
+		|| std::find(fListing->names.begin(), fListing->names.end(), name)
+			!= fListing->names.end())
+		return B_OK;
+	return B_ENTRY_NOT_FOUND;
 }
 
 

@@ -70,6 +70,13 @@ public:
 	// The node's stat as opening it found it, without asking the host again:
 	// for a reader that opened the node for one look at it.
 	status_t GetStatAsOpened(struct stat* st) const;
+	// Until the node is set again or written through, GetAttrInfo and
+	// ReadAttr take one listing of its attributes, made now, as what it has:
+	// a name it lacks is missing, and one without a type companion a string,
+	// without asking the host. Copies made meanwhile take the listing too
+	// (a write through one leaves the others' as it was). For a reader
+	// taking one look at several attributes.
+	status_t ListAttrsForReading();
 
 	// The platform's view of the open node.
 	int FileDescriptor() const { return fFd; }
@@ -116,4 +123,12 @@ private:
 	std::vector<std::string> fAttrNames;
 	size_t fNextAttr = 0;
 	bool fAttrsListed = false;
+	// ListAttrsForReading's listing: the names, those with a type companion.
+	struct ReadingListing {
+		std::vector<std::string> names;
+		std::vector<std::string> typed;
+	};
+	std::shared_ptr<const ReadingListing> fListing;
+	// B_ENTRY_NOT_FOUND where the listing says name is missing, else B_OK.
+	status_t CheckListed(const char* name) const;
 };

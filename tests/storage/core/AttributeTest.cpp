@@ -173,6 +173,49 @@ TEST_F(AttributeTest, ReadRightAfterInfoAgreesWithItAndLaterReadsAskTheHost)
 	EXPECT_EQ(fNode.ReadAttr("large", B_RAW_TYPE, 0, buffer, 4), 4);
 }
 
+// A node listed for reading answers from its listing until it is written
+// through or set again; its copies answer from it too.
+TEST_F(AttributeTest, AListingForReadingAnswersUntilTheNodeIsWrittenOrSetAgain)
+{
+	ASSERT_EQ(fNode.WriteAttr("text", B_STRING_TYPE, 0, "words", 6), 6);
+	const int32 number = 7;
+	ASSERT_EQ(fNode.WriteAttr("number", B_INT32_TYPE, 0, &number, 4), 4);
+	ASSERT_EQ(fNode.ListAttrsForReading(), B_OK);
+	// Another program adds one and retypes another after the listing.
+	ASSERT_EQ(setxattr(fFile.c_str(), "user.later", "x", 2, 0), 0);
+	ASSERT_EQ(setxattr(fFile.c_str(), "user.beos.type.text", "RAWT", 4, 0), 0);
+
+	auto info = [](const BNode& node, const char* name, attr_info* found) {
+		return node.GetAttrInfo(name, found);
+	};
+	attr_info found = {};
+	ASSERT_EQ(info(fNode, "number", &found), B_OK);
+	EXPECT_EQ(found.type, B_INT32_TYPE);
+	EXPECT_EQ(found.size, 4);
+	ASSERT_EQ(info(fNode, "text", &found), B_OK);
+	EXPECT_EQ(found.type, B_STRING_TYPE);	// as listed: no companion then
+	EXPECT_EQ(info(fNode, "later", &found), B_ENTRY_NOT_FOUND);
+	char buffer[8] = {};
+	EXPECT_EQ(fNode.ReadAttr("later", B_STRING_TYPE, 0, buffer, sizeof(buffer)),
+		B_ENTRY_NOT_FOUND);
+	BString text;
+	EXPECT_EQ(fNode.ReadAttrString("later", &text), B_ENTRY_NOT_FOUND);
+	const BNode copy(fNode);
+	EXPECT_EQ(info(copy, "later", &found), B_ENTRY_NOT_FOUND);
+
+	// Written through: the host is asked again.
+	ASSERT_EQ(fNode.WriteAttr("other", B_STRING_TYPE, 0, "y", 2), 2);
+	ASSERT_EQ(info(fNode, "later", &found), B_OK);
+	ASSERT_EQ(info(fNode, "text", &found), B_OK);
+	EXPECT_EQ(found.type, B_RAW_TYPE);
+	EXPECT_EQ(info(copy, "later", &found), B_ENTRY_NOT_FOUND);
+	// Set again: likewise.
+	BNode again(copy);
+	ASSERT_EQ(again.SetTo("/boot/file"), B_OK);
+	EXPECT_EQ(info(again, "later", &found), B_OK);
+}
+
+
 // Copies share the open node: each keeps it after the other is gone.
 TEST_F(AttributeTest, CopiesOfANodeKeepItOpenWhenTheOriginalGoes)
 {
