@@ -11,14 +11,11 @@
 
 namespace {
 
+// The platform keeps its bitmap; the caller gets a copy of its own.
 BBitmap*
-IconOfEntry(const BEntry& entry, int32 size)
+Copy(const BBitmap* icon)
 {
-	// The platform keeps its bitmap; the caller gets a copy of its own.
-	const BBitmap* icon = Z::Tracker::GetTrackerIcon(entry, uint32(size));
-	if (icon == nullptr)
-		return nullptr;
-	return new BBitmap(*icon);
+	return icon != nullptr ? new BBitmap(*icon) : nullptr;
 }
 
 }	// namespace
@@ -29,16 +26,16 @@ ReadNodeIcon(const char* path, int32 size, bool traverse)
 {
 	if (path == nullptr || size <= 0)
 		return nullptr;
-	return IconOfEntry(BEntry(path, traverse), size);
+	return Copy(Z::Tracker::GetTrackerIcon(BEntry(path, traverse), uint32(size)));
 }
 
 
 BBitmap*
-ReadNodeIcon(const entry_ref& ref, int32 size)
+ReadNodeIcon(const BNode& node, const char* path, int32 size)
 {
-	if (size <= 0)
+	if (path == nullptr || size <= 0)
 		return nullptr;
-	return IconOfEntry(BEntry(&ref), size);
+	return Copy(Z::Tracker::GetTrackerIcon(node, path, uint32(size)));
 }
 
 

@@ -14,9 +14,9 @@ constexpr int32 kSmallIcon = 16;
 // entry at path, of the link's target when traverse is true; null when the
 // platform has no icon to give.
 BBitmap* ReadNodeIcon(const char* path, int32 size, bool traverse);
-// The same for the entry a ref names (not traversed): a ref needs no path
-// worked out again.
-BBitmap* ReadNodeIcon(const entry_ref& ref, int32 size);
+// The same (not traversed) for the node open on path, whose attributes are
+// read through it where the entry is no link.
+BBitmap* ReadNodeIcon(const BNode& node, const char* path, int32 size);
 
 // A new zero-filled heap block (released with free) holding exactly the
 // bytes of the attribute, with no NUL added; null when the attribute is

@@ -59,18 +59,25 @@ BitmapCacheKey::operator<(const BitmapCacheKey& other) const
 }
 
 
-namespace {
-
-// The cache's part of getBitmap; platformIcon gives the file manager's icon
-// of the node's entry.
-template<typename PlatformIcon>
 BBitmap*
-IconFor(const BNode& node, int32 size, bool useCache, PlatformIcon platformIcon)
+getBitmap(const char* path, int32 size, bool useCache)
 {
+	if (path == nullptr)
+		return nullptr;
+	return getBitmap(BNode(path), path, size, useCache);
+}
+
+
+BBitmap*
+getBitmap(const BNode& node, const char* path, int32 size, bool useCache)
+{
+	if (path == nullptr)
+		return nullptr;
+
 	int32 length = 0;
 	std::unique_ptr<char, FreeDeleter> data(ReadAttribute(node, kIconAttribute, &length));
 	if (data == nullptr || length <= 0)
-		return platformIcon();
+		return ReadNodeIcon(node, path, size);
 
 	MD4Hash digest;
 	digest.CalcHash(data.get(), length);
@@ -85,7 +92,7 @@ IconFor(const BNode& node, int32 size, bool useCache, PlatformIcon platformIcon)
 	}
 
 	// Rendered outside the lock: see the header.
-	std::unique_ptr<BBitmap> rendered(platformIcon());
+	std::unique_ptr<BBitmap> rendered(ReadNodeIcon(node, path, size));
 	if (rendered == nullptr)
 		return nullptr;
 	// The caller's copy is made before the cache takes the bitmap over, so
@@ -103,34 +110,4 @@ IconFor(const BNode& node, int32 size, bool useCache, PlatformIcon platformIcon)
 		rendered.release();
 	}
 	return copy;
-}
-
-}	// namespace
-
-
-BBitmap*
-getBitmap(const char* path, int32 size, bool useCache)
-{
-	if (path == nullptr)
-		return nullptr;
-	return getBitmap(BNode(path), path, size, useCache);
-}
-
-
-BBitmap*
-getBitmap(const BNode& node, const char* path, int32 size, bool useCache)
-{
-	if (path == nullptr)
-		return nullptr;
-	return IconFor(node, size, useCache, [&] { return ReadNodeIcon(path, size, false); });
-}
-
-
-BBitmap*
-getBitmap(const BNode& node, const entry_ref& ref, const char* path, int32 size,
-	bool useCache)
-{
-	if (path == nullptr)
-		return nullptr;
-	return IconFor(node, size, useCache, [&] { return ReadNodeIcon(ref, size); });
 }

@@ -24,7 +24,6 @@
 
 class BBitmap;
 class BNode;
-struct entry_ref;
 
 // Which icon data, at which size in pixels.
 class BitmapCacheKey {
@@ -55,9 +54,6 @@ extern std::mutex gBitmapCacheLock;
 // icon data show the platform's icon for their type, never cached: the
 // platform keeps those itself.
 BBitmap* getBitmap(const char* path, int32 size, bool useCache);
-// The same for the node already open on path, which spares opening it again.
+// The same for the node already open on path, which spares opening it again
+// (and, where the entry is no link, reading through its path).
 BBitmap* getBitmap(const BNode& node, const char* path, int32 size, bool useCache);
-// The same where the ref naming path is at hand too: the platform's icon is
-// then found from the ref, without working the path out again.
-BBitmap* getBitmap(const BNode& node, const entry_ref& ref, const char* path, int32 size,
-	bool useCache);

@@ -90,7 +90,7 @@ QueryColumnListView::BuildRow(const entry_ref& ref, KindCache* kinds) const
 
 	auto row = std::make_unique<BRow>(kRowHeight);
 	row->SetField(new BBitmapField(path.Path() != nullptr
-		? getBitmap(node, ref, path.Path(), kIconSize, true) : nullptr), kIconIndex);
+		? getBitmap(node, path.Path(), kIconSize, true) : nullptr), kIconIndex);
 	row->SetField(new BStringField(ref.name != nullptr ? ref.name : ""), kNameIndex);
 	PutStatCells(node, [&](int32 index, BField* field) { row->SetField(field, index); });
 	row->SetField(new BStringField(KindOf(node, kinds).String()), kKindIndex);

@@ -9,6 +9,8 @@
 #include <AttributesXattr.h>
 #include <Bitmap.h>
 #include <Entry.h>
+#include <HostPathMapping.h>
+#include <Node.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -104,25 +106,59 @@ KeepOwnIcon(const QImage& image, uint32 size)
 }
 
 
+// The text of an attribute value: up to its first NUL.
 std::string
-TypeOf(const std::string& hostPath)
+TextOf(std::string value)
 {
-	std::string type;
-	if (platform::ReadAttrData({hostPath, true}, kTypeAttribute, &type) != B_OK)
-		return std::string();
-	size_t nul = type.find('\0');
+	size_t nul = value.find('\0');
 	if (nul != std::string::npos)
-		type.resize(nul);
-	return type;
+		value.resize(nul);
+	return value;
 }
 
 
+// Where an entry's attributes are read: through a path, or through a node
+// already open on it.
+struct AttributeSource {
+	virtual ~AttributeSource() = default;
+	// The whole value, or false where there is none.
+	virtual bool Read(const char* name, std::string* value) const = 0;
+};
+
+
+struct PathAttributes : AttributeSource {
+	explicit PathAttributes(const std::string& hostPath) : hostPath(hostPath) {}
+	bool Read(const char* name, std::string* value) const override
+	{
+		return platform::ReadAttrData({hostPath, true}, name, value) == B_OK;
+	}
+	const std::string& hostPath;
+};
+
+
+struct NodeAttributes : AttributeSource {
+	explicit NodeAttributes(const BNode& node) : node(node) {}
+	bool Read(const char* name, std::string* value) const override
+	{
+		attr_info info;
+		if (node.GetAttrInfo(name, &info) != B_OK || info.size < 0)
+			return false;
+		value->resize(size_t(info.size));
+		return node.ReadAttr(name, info.type, 0, value->data(), value->size()) == info.size;
+	}
+	const BNode& node;
+};
+
+
 std::vector<std::string>
-NamesFor(const std::string& hostPath, const struct stat& info)
+NamesFor(const std::string& hostPath, const struct stat& info,
+	const AttributeSource& attributes)
 {
 	if (S_ISDIR(info.st_mode))
 		return platform::IconTheme::FolderNames();
-	std::string type = TypeOf(hostPath);
+	std::string type;
+	if (attributes.Read(kTypeAttribute, &type))
+		type = TextOf(std::move(type));
 	if (!type.empty())
 		return platform::IconTheme::NamesForType(type);
 	// Only regular files are read for their content: opening a FIFO or a
@@ -138,6 +174,39 @@ NamesFor(const std::string& hostPath, const struct stat& info)
 	if (S_ISBLK(info.st_mode))
 		return platform::IconTheme::NamesForType("inode/blockdevice");
 	return std::vector<std::string>();
+}
+
+
+// The icon of the entry at hostPath (a link's target's path), whose target
+// info describes, with its attributes read from attributes.
+BBitmap*
+IconOf(const std::string& hostPath, const struct stat& info,
+	const AttributeSource& attributes, uint32 size)
+{
+	SharedIcons& shared = SharedIcons::Default();
+	std::string svg;
+	if (attributes.Read(kIconAttribute, &svg)) {
+		QImage image = platform::IconRenderer::RenderSvg(svg.data(), svg.size(), size);
+		if (!image.isNull()) {
+			if (BBitmap* own = KeepOwnIcon(image, size))
+				return own;
+		}
+	}
+
+	// A desktop entry shows the icon it names, as launching it runs the
+	// program it names; without a usable one, the desktop entries' type icon.
+	if (S_ISREG(info.st_mode) && platform::DesktopIconFinder::IsDesktopEntry(hostPath)) {
+		platform::DesktopIcon named;
+		if (platform::DesktopIconFinder::Find(hostPath, size, &named)) {
+			if (!named.themeFile.empty())
+				return shared.Get(named.themeFile, size);
+			if (BBitmap* own = KeepOwnIcon(named.image, size))
+				return own;
+		}
+	}
+
+	return shared.Get(platform::IconTheme::Default().Find(
+		NamesFor(hostPath, info, attributes), size), size);
 }
 
 }	// namespace
@@ -167,27 +236,24 @@ Z::Tracker::GetTrackerIcon(const BEntry& entry, uint32 size)
 			free(resolved);
 		}
 	}
+	return IconOf(hostPath, info, PathAttributes(hostPath), size);
+}
 
-	std::string svg;
-	if (platform::ReadAttrData({hostPath, true}, kIconAttribute, &svg) == B_OK) {
-		QImage image = platform::IconRenderer::RenderSvg(svg.data(), svg.size(), size);
-		if (!image.isNull()) {
-			if (BBitmap* own = KeepOwnIcon(image, size))
-				return own;
-		}
-	}
 
-	// A desktop entry shows the icon it names, as launching it runs the
-	// program it names; without a usable one, the desktop entries' type icon.
-	if (S_ISREG(info.st_mode) && platform::DesktopIconFinder::IsDesktopEntry(hostPath)) {
-		platform::DesktopIcon named;
-		if (platform::DesktopIconFinder::Find(hostPath, size, &named)) {
-			if (!named.themeFile.empty())
-				return shared.Get(named.themeFile, size);
-			if (BBitmap* own = KeepOwnIcon(named.image, size))
-				return own;
-		}
-	}
-
-	return shared.Get(platform::IconTheme::Default().Find(NamesFor(hostPath, info), size), size);
+BBitmap*
+Z::Tracker::GetTrackerIcon(const BNode& node, const char* path, uint32 size)
+{
+	if (size == 0 || size > kMaxTrackerIconSize)
+		return nullptr;
+	if (path == nullptr)
+		return SharedIcons::Default().Get(std::string(), size);
+	// The node stands for the entry where the entry is no link and still
+	// holds it; otherwise the entry's own way.
+	const std::string hostPath = platform::HostPath(path);
+	struct stat entryInfo, opened;
+	if (node.InitCheck() != B_OK || lstat(hostPath.c_str(), &entryInfo) != 0
+		|| S_ISLNK(entryInfo.st_mode) || node.GetStatAsOpened(&opened) != B_OK
+		|| opened.st_ino != entryInfo.st_ino || opened.st_dev != entryInfo.st_dev)
+		return GetTrackerIcon(BEntry(path, false), size);
+	return IconOf(hostPath, entryInfo, NodeAttributes(node), size);
 }

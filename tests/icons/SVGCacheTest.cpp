@@ -4,8 +4,6 @@
 #include "IconCacheTestSupport.h"
 
 #include <Bitmap.h>
-#include <Node.h>
-#include <Entry.h>
 #include <SVGCache.h>
 
 #include <gtest/gtest.h>
@@ -93,16 +91,10 @@ TEST_F(IconCache, FilesWithoutIconDataAreNeverCached)
 	};
 	size_t before = CacheSize();
 	for (const std::string& path : paths) {
-		// By path, and with the ref that names it (as a result row asks).
-		entry_ref ref;
-		ASSERT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK) << path;
-		const BNode node(path.c_str());
 		for (bool useCache : {true, false}) {
 			std::unique_ptr<BBitmap> icon(getBitmap(path.c_str(), 16, useCache));
-			std::unique_ptr<BBitmap> byRef(getBitmap(node, ref, path.c_str(), 16, useCache));
 			EXPECT_TRUE(IsSquare(icon.get(), 16)) << path;
 			EXPECT_TRUE(SameBitmap(icon.get(), PlatformIcon(path, 16).get())) << path;
-			EXPECT_TRUE(SameBitmap(byRef.get(), icon.get())) << path;
 		}
 	}
 	EXPECT_EQ(CacheSize(), before);

@@ -12,6 +12,7 @@
 #include <Bitmap.h>
 #include <Entry.h>
 #include <Errors.h>
+#include <Node.h>
 #include <PathNamespace.h>
 #include <StorageTesting.h>
 #include <TypeConstants.h>
@@ -455,4 +456,38 @@ TEST_F(DesktopEntryIconTest, IconKeysThatNameNothingUsableShowTheDesktopEntrysTy
 	// Not a desktop entry at all, only named like one.
 	std::string text = MakeFile("notes.desktop");
 	EXPECT_EQ(IconOf(text).size(), size_t(16 * 16 * 4));
+}
+
+
+// An open node stands for its entry: every kind of entry shows the icon it
+// shows by its path alone.
+TEST_F(TrackerIconTest, ANodeOpenOnTheEntryShowsTheEntrysIcon)
+{
+	const std::string folder = platform::HostPath("/boot/home/icons");
+	const std::string paths[] = {
+		MakeFile("drawn", kHalfRedSvg, "text/plain"),
+		MakeFile("typed", nullptr, "image/png"),
+		MakeFile("notes.txt"),
+		MakeFile("odd", nullptr, "x-hollisk/nothing-like-it"),
+		MakeFile("broken", "<svg xmlns='http://www.w3.org/2000/svg'", "text/plain"),
+		"/boot/home/icons",
+	};
+	fs::create_symlink("drawn", folder + "/to-drawn");
+	MakeFile("photo.png");
+	fs::create_symlink("photo.png", folder + "/shortcut");
+	fs::create_symlink("gone", folder + "/dangling");
+	std::vector<std::string> all(std::begin(paths), std::end(paths));
+	for (const char* link : {"/boot/home/icons/to-drawn", "/boot/home/icons/shortcut",
+			"/boot/home/icons/dangling", "/boot/home/icons/not-there"})
+		all.emplace_back(link);
+	for (const std::string& path : all) {
+		const BNode node(path.c_str());
+		EXPECT_EQ(PixelsOf(GetTrackerIcon(node, path.c_str(), 16), 16), IconOf(path)) << path;
+	}
+	// A node no longer on the entry (replaced meanwhile) does not speak for it.
+	const BNode old(paths[0].c_str());
+	ASSERT_EQ(rename(platform::HostPath(paths[1]).c_str(), platform::HostPath(paths[0]).c_str()),
+		0);
+	EXPECT_EQ(PixelsOf(GetTrackerIcon(old, paths[0].c_str(), 16), 16), IconOf(paths[0]));
+	EXPECT_EQ(GetTrackerIcon(old, paths[0].c_str(), 0), nullptr);
 }

@@ -23,6 +23,7 @@
 
 class BBitmap;
 class BEntry;
+class BNode;
 
 namespace Z {
 namespace Tracker {
@@ -30,6 +31,9 @@ namespace Tracker {
 constexpr uint32 kMaxTrackerIconSize = 1024;
 
 BBitmap* GetTrackerIcon(const BEntry& entry, uint32 size);
+// The same for the entry at path (a platform path) and the node open on
+// it, read through the node where the entry is no link.
+BBitmap* GetTrackerIcon(const BNode& node, const char* path, uint32 size);
 
 }	// namespace Tracker
 }	// namespace Z
