@@ -204,6 +204,7 @@ BNode::SetToFdDuplicate(const BNode& other)
 	fIsPathFd = other.fIsPathFd;
 	fOpenedStat = other.fOpenedStat;
 	fListing = other.fListing;
+	fReadValues = other.fReadValues;
 	return fStatus = B_OK;
 }
 
@@ -256,7 +257,7 @@ BNode::Unset()
 	fAttrNames.clear();
 	fNextAttr = 0;
 	fAttrsListed = false;
-	fListing.reset();
+	ForgetListing();
 }
 
 
@@ -288,6 +289,8 @@ BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer,
 	std::string data;
 	if (fPeeked && fPeekName == name) {
 		data = std::move(fPeekData);
+	} else if (const ReadValue* known = ReadValueNamed(name)) {
+		data = known->data;
 	} else {
 		ForgetPeek();
 		platform::AttrTarget target = Target();
@@ -315,7 +318,7 @@ BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buf
 	size_t length)
 {
 	ForgetPeek();
-	fListing.reset();
+	ForgetListing();
 	if (fStatus != B_OK)
 		return fStatus;
 	if (name == nullptr || offset < 0 || (buffer == nullptr && length > 0))
@@ -351,6 +354,11 @@ BNode::GetAttrInfo(const char* name, attr_info* info) const
 		return B_ENTRY_NOT_FOUND;
 	if (status_t status = CheckListed(name); status != B_OK)
 		return status;
+	if (const ReadValue* known = ReadValueNamed(name)) {
+		info->type = known->type;
+		info->size = off_t(known->data.size());
+		return B_OK;
+	}
 	platform::AttrTarget target = Target();
 	// Most values are small: read with the size, they need no second call.
 	char small[2048];
@@ -377,6 +385,8 @@ BNode::GetAttrInfo(const char* name, attr_info* info) const
 		fPeekName = name;
 		fPeekData.assign(small, size_t(read));
 		fPeeked = true;
+		if (fListing != nullptr)
+			fReadValues.push_back({name, type, fPeekData});
 	}
 	return B_OK;
 }
@@ -386,7 +396,7 @@ status_t
 BNode::RemoveAttr(const char* name)
 {
 	ForgetPeek();
-	fListing.reset();
+	ForgetListing();
 	if (fStatus != B_OK)
 		return fStatus;
 	if (name == nullptr)
@@ -453,9 +463,12 @@ BNode::ReadAttrString(const char* name, BString* result) const
 	if (status_t status = CheckListed(name); status != B_OK)
 		return status;
 	std::string data;
-	if (status_t status = platform::ReadAttrData(Target(), name, &data);
-			status != B_OK)
+	if (const ReadValue* known = ReadValueNamed(name)) {
+		data = known->data;
+	} else if (status_t status = platform::ReadAttrData(Target(), name, &data);
+			status != B_OK) {
 		return status;
+	}
 	// Up to the first NUL, as the text it holds.
 	result->SetTo(data.c_str(), int32(strnlen(data.c_str(), data.size())));
 	return B_OK;
@@ -513,7 +526,7 @@ status_t
 BNode::ListAttrsForReading()
 {
 	ForgetPeek();
-	fListing.reset();
+	ForgetListing();
 	if (fStatus != B_OK)
 		return fStatus;
 	if (fIsLink)
@@ -524,6 +537,25 @@ BNode::ListAttrsForReading()
 		return status;
 	fListing = std::move(listing);
 	return B_OK;
+}
+
+
+const BNode::ReadValue*
+BNode::ReadValueNamed(const char* name) const
+{
+	for (const ReadValue& value : fReadValues) {
+		if (value.name == name)
+			return &value;
+	}
+	return nullptr;
+}
+
+
+void
+BNode::ForgetListing()
+{
+	fListing.reset();
+	fReadValues.clear();
 }
 
 

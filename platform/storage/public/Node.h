@@ -73,9 +73,10 @@ public:
 	// Until the node is set again or written through, GetAttrInfo and
 	// ReadAttr take one listing of its attributes, made now, as what it has:
 	// a name it lacks is missing, and one without a type companion a string,
-	// without asking the host. Copies made meanwhile take the listing too
-	// (a write through one leaves the others' as it was). For a reader
-	// taking one look at several attributes.
+	// without asking the host; a value GetAttrInfo read is not read again.
+	// Copies made meanwhile take the listing and the values too (a write
+	// through one leaves the others' as they were). For a reader taking one
+	// look at several attributes.
 	status_t ListAttrsForReading();
 
 	// The platform's view of the open node.
@@ -131,4 +132,14 @@ private:
 	std::shared_ptr<const ReadingListing> fListing;
 	// B_ENTRY_NOT_FOUND where the listing says name is missing, else B_OK.
 	status_t CheckListed(const char* name) const;
+	// Under a listing, the values GetAttrInfo read so far, which are not
+	// read again; copies take them.
+	struct ReadValue {
+		std::string name;
+		type_code type;
+		std::string data;
+	};
+	mutable std::vector<ReadValue> fReadValues;
+	const ReadValue* ReadValueNamed(const char* name) const;
+	void ForgetListing();
 };

@@ -200,12 +200,25 @@ TEST_F(AttributeTest, AListingForReadingAnswersUntilTheNodeIsWrittenOrSetAgain)
 		B_ENTRY_NOT_FOUND);
 	BString text;
 	EXPECT_EQ(fNode.ReadAttrString("later", &text), B_ENTRY_NOT_FOUND);
+	// A value read once is not read again, by the node or its copies.
+	ASSERT_EQ(fNode.ReadAttr("text", B_STRING_TYPE, 0, buffer, sizeof(buffer)), 6);
+	ASSERT_EQ(setxattr(fFile.c_str(), "user.text", "other", 6, 0), 0);
 	const BNode copy(fNode);
+	for (const BNode* each : {static_cast<const BNode*>(&fNode), &copy}) {
+		ASSERT_EQ(info(*each, "text", &found), B_OK);
+		EXPECT_EQ(found.size, 6);
+		EXPECT_EQ(each->ReadAttr("text", B_STRING_TYPE, 1, buffer, sizeof(buffer)), 5);
+		EXPECT_STREQ(buffer, "ords");
+		ASSERT_EQ(each->ReadAttrString("text", &text), B_OK);
+		EXPECT_STREQ(text.String(), "words");
+	}
 	EXPECT_EQ(info(copy, "later", &found), B_ENTRY_NOT_FOUND);
 
 	// Written through: the host is asked again.
 	ASSERT_EQ(fNode.WriteAttr("other", B_STRING_TYPE, 0, "y", 2), 2);
 	ASSERT_EQ(info(fNode, "later", &found), B_OK);
+	ASSERT_EQ(fNode.ReadAttrString("text", &text), B_OK);
+	EXPECT_STREQ(text.String(), "other");
 	ASSERT_EQ(info(fNode, "text", &found), B_OK);
 	EXPECT_EQ(found.type, B_RAW_TYPE);
 	EXPECT_EQ(info(copy, "later", &found), B_ENTRY_NOT_FOUND);
