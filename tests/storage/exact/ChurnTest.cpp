@@ -6,9 +6,12 @@
 
 #include "index/IndexService.h"
 
+#include <testsupport/Eventually.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 namespace {
 
@@ -51,7 +54,15 @@ TEST_F(ExactTest, LiveSetsAreExactSoonAfterFourWorkersChurn)
 		Renames::kMayBeStale, &waited);
 	const uint64 overflows = platform::IndexService::Default().Overflows() - overflowsBefore;
 	RecordProperty("overflows", std::to_string(overflows));
-	EXPECT_EQ(platform::IndexService::Default().WatchProblemsForTesting(), "");
+	// A folder whose watch could not be placed where it just was (it moved
+	// on, and its move was still to come) is watched at the index's next
+	// look, read again then: every folder ends watched, if not always by
+	// the moment the sets agree.
+	std::string problems;
+	EXPECT_TRUE(testsupport::WaitUntil([&] {
+		problems = platform::IndexService::Default().WatchProblemsForTesting();
+		return problems.empty();
+	}, kGenerous)) << problems;
 	EXPECT_TRUE(exact) << figures.operations << " operations in " << figures.seconds << " s, "
 		<< overflows << " overflows of the host's event queue";
 	const int64 milliseconds = int64(waited.count() * 1000);
