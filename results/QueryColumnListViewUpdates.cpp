@@ -95,14 +95,14 @@ QueryColumnListView::HandleQueryUpdate(BMessage* message)
 			&& message->FindInt64("node", &node) == B_OK) {
 			const node_ref removed{dev_t(device), ino_t(node)};
 			NoteEarlyNodeEvent(removed, B_QUERY_UPDATE, message);
-			if (const result* entry
-					= fResults.NamedWithNode(removed, message, "directory", "name")) {
-				const result gone = *entry;
-				(void)RemoveRowByRef(const_cast<entry_ref*>(&gone.ref));
-				fResults.Erase(gone.ref);
+			result gone;
+			bool nodeLeft = false;
+			if (fResults.TakeNamedWithNode(removed, message, "directory", "name", &gone,
+					&nodeLeft)) {
+				(void)RemoveRowByRef(&gone.ref);
 				// Another link of the node may still match, and its row
 				// follows the node through the same watch.
-				if (!fResults.HasNode(gone.node)) {
+				if (!nodeLeft) {
 					status_t status = watch_node(&gone.node, B_STOP_WATCHING, BMessenger(this));
 					if (status != B_OK) {
 						printf("Error stopping node monitor for \"%s\": %s\n",
@@ -138,14 +138,14 @@ QueryColumnListView::HandleNodeMonitor(BMessage* message)
 		case B_ENTRY_REMOVED:
 		{
 			NoteEarlyNodeEvent(target, opcode, message);
-			if (const result* entry
-					= fResults.NamedWithNode(target, message, "directory", "name")) {
-				const entry_ref ref = entry->ref;
-				(void)RemoveRowByRef(const_cast<entry_ref*>(&ref));
-				fResults.Erase(ref);
+			result gone;
+			bool nodeLeft = false;
+			if (fResults.TakeNamedWithNode(target, message, "directory", "name", &gone,
+					&nodeLeft)) {
+				(void)RemoveRowByRef(&gone.ref);
 				// The live query's removal, when it comes after this one,
 				// finds no record and so would leave the watch behind.
-				if (!fResults.HasNode(target))
+				if (!nodeLeft)
 					(void)watch_node(&target, B_STOP_WATCHING, BMessenger(this));
 			}
 			break;

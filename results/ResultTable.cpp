@@ -7,16 +7,13 @@
 #include <iterator>
 
 
-const result*
-ResultTable::NamedWithNode(const node_ref& node, const BMessage* message,
-	const char* folderField, const char* nameField) const
+ResultTable::NodeIndex::const_iterator
+ResultTable::Named(NodeIndex::const_iterator first, NodeIndex::const_iterator end,
+	const BMessage* message, const char* folderField, const char* nameField)
 {
-	auto [first, end] = fByNode.equal_range(node);
-	if (first == end)
-		return nullptr;
 	// A node of one link: whatever the message names, the record is that.
-	if (std::next(first) == end)
-		return first->second;
+	if (first == end || std::next(first) == end)
+		return first;
 	int64 folder;
 	const char* name;
 	if (message != nullptr && message->FindInt64(folderField, &folder) == B_OK
@@ -25,10 +22,42 @@ ResultTable::NamedWithNode(const node_ref& node, const BMessage* message,
 			const entry_ref& ref = each->second->ref;
 			if (ref.directory == ino_t(folder) && ref.name != nullptr
 				&& strcmp(ref.name, name) == 0)
-				return each->second;
+				return each;
 		}
 	}
-	return FirstWithNode(node);
+	// The first in ref order.
+	auto lowest = first;
+	for (auto each = std::next(first); each != end; ++each) {
+		if (each->second->ref < lowest->second->ref)
+			lowest = each;
+	}
+	return lowest;
+}
+
+
+const result*
+ResultTable::NamedWithNode(const node_ref& node, const BMessage* message,
+	const char* folderField, const char* nameField) const
+{
+	auto [first, end] = fByNode.equal_range(node);
+	auto found = Named(first, end, message, folderField, nameField);
+	return found != end ? found->second : nullptr;
+}
+
+
+bool
+ResultTable::TakeNamedWithNode(const node_ref& node, const BMessage* message,
+	const char* folderField, const char* nameField, result* taken, bool* nodeLeft)
+{
+	auto [first, end] = fByNode.equal_range(node);
+	auto found = Named(first, end, message, folderField, nameField);
+	if (found == end)
+		return false;
+	*nodeLeft = std::next(first) != end;
+	*taken = *found->second;
+	fByNode.erase(found);
+	fByRef.erase(taken->ref);
+	return true;
 }
 
 
@@ -80,12 +109,8 @@ const result*
 ResultTable::FirstWithNode(const node_ref& node) const
 {
 	auto [first, end] = fByNode.equal_range(node);
-	const result* lowest = nullptr;
-	for (auto each = first; each != end; ++each) {
-		if (lowest == nullptr || each->second->ref < lowest->ref)
-			lowest = each->second;
-	}
-	return lowest;
+	auto found = Named(first, end, nullptr, nullptr, nullptr);
+	return found != end ? found->second : nullptr;
 }
 
 

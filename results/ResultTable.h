@@ -42,6 +42,11 @@ public:
 	// links); otherwise FirstWithNode.
 	const result* NamedWithNode(const node_ref& node, const BMessage* message,
 		const char* folderField, const char* nameField) const;
+	// Takes the record NamedWithNode gives out of the table into taken:
+	// false when there is none. nodeLeft tells whether the node has other
+	// records still. The node is looked up once for all of it.
+	bool TakeNamedWithNode(const node_ref& node, const BMessage* message,
+		const char* folderField, const char* nameField, result* taken, bool* nodeLeft);
 	// Every record of node, in ref order.
 	std::vector<entry_ref> RefsWithNode(const node_ref& node) const;
 	// Calls each(ref) for every record of node, in no order.
@@ -60,10 +65,16 @@ public:
 	Map::const_iterator end() const { return fByRef.end(); }
 
 private:
+	using NodeIndex = std::unordered_multimap<node_ref, const result*>;
+
+	// NamedWithNode's record among first to end, the node's records.
+	static NodeIndex::const_iterator Named(NodeIndex::const_iterator first,
+		NodeIndex::const_iterator end, const BMessage* message, const char* folderField,
+		const char* nameField);
 	void Unindex(const result& entry);
 
 	Map fByRef;
 	// The records of fByRef, by node. Most nodes have one entry; a node with
 	// several (hard links) has them all here, in no order.
-	std::unordered_multimap<node_ref, const result*> fByNode;
+	NodeIndex fByNode;
 };

@@ -82,4 +82,44 @@ TEST(ResultTable, ANodeIsFoundUnderTheNameAMessageGivesElseByItsFirstRecord)
 	EXPECT_EQ(table.Size(), 1u);
 }
 
+// Taking a node's record out picks it as NamedWithNode does and says
+// whether the node keeps other records.
+TEST(ResultTable, TakingANodesRecordSaysWhetherItsNodeKeepsOthers)
+{
+	ResultTable table;
+	table.Put(Record(10, "single", 100));
+	table.Put(Record(20, "z", 200));
+	table.Put(Record(10, "a", 200));
+	table.Put(Record(20, "x", 200));
+	BMessage naming;
+	naming.AddInt64("directory", 20);
+	naming.AddString("name", "x");
+
+	struct Step {
+		ino_t node;
+		const BMessage* message;
+		const char* taken;
+		bool nodeLeft;
+	} steps[] = {
+		{200, &naming, "20/x", true},
+		{200, nullptr, "10/a", true},
+		{200, &naming, "20/z", false},	// x is gone: the only one left
+		{200, nullptr, "none", false},
+		{100, &naming, "10/single", false},
+	};
+	for (const Step& step : steps) {
+		result taken;
+		bool nodeLeft = !step.nodeLeft;
+		const bool found = table.TakeNamedWithNode(node_ref(kDevice, step.node), step.message,
+			"directory", "name", &taken, &nodeLeft);
+		EXPECT_EQ(found ? Named(&taken) : "none", step.taken);
+		if (found) {
+			EXPECT_EQ(nodeLeft, step.nodeLeft) << step.taken;
+			EXPECT_FALSE(table.Contains(taken.ref)) << step.taken;
+			EXPECT_EQ(table.HasNode(taken.node), step.nodeLeft) << step.taken;
+		}
+	}
+	EXPECT_TRUE(table.Empty());
+}
+
 }	// namespace
