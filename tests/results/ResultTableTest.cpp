@@ -28,14 +28,23 @@ Named(const result* found)
 }
 
 
-TEST(ResultTable, ANodeIsFoundUnderTheNameAMessageGivesElseByItsFirstRecord)
+// Node 100 has one record, 10/single; node 200 three links, 20/z, 10/a and
+// 20/x, of which "10/a" comes first in ref order.
+ResultTable
+TableOfLinks()
 {
 	ResultTable table;
 	table.Put(Record(10, "single", 100));
-	// One node, three links: b/z, a/y and b/x; "10/a" comes first in ref order.
 	table.Put(Record(20, "z", 200));
 	table.Put(Record(10, "a", 200));
 	table.Put(Record(20, "x", 200));
+	return table;
+}
+
+
+TEST(ResultTable, ANodeIsFoundUnderTheNameAMessageGivesElseByItsFirstRecord)
+{
+	ResultTable table = TableOfLinks();
 
 	struct Case {
 		ino_t node;
@@ -86,11 +95,7 @@ TEST(ResultTable, ANodeIsFoundUnderTheNameAMessageGivesElseByItsFirstRecord)
 // whether the node keeps other records.
 TEST(ResultTable, TakingANodesRecordSaysWhetherItsNodeKeepsOthers)
 {
-	ResultTable table;
-	table.Put(Record(10, "single", 100));
-	table.Put(Record(20, "z", 200));
-	table.Put(Record(10, "a", 200));
-	table.Put(Record(20, "x", 200));
+	ResultTable table = TableOfLinks();
 	BMessage naming;
 	naming.AddInt64("directory", 20);
 	naming.AddString("name", "x");
