@@ -5,6 +5,7 @@
 #include "BrowserRun.h"
 #include "BrowserTestSupport.h"
 
+#include <testsupport/EventuallyLocked.h>
 #include <testsupport/TemporaryBoot.h>
 
 #include <Directory.h>
@@ -248,22 +249,26 @@ TEST_F(BrowserWindow, WindowAndViewsAreLaidOutAndStretchAsTheyShould)
 		EXPECT_EQ(result->Frame(), BRect(210, 5, 565, 215));
 
 		// What the window draws: the selected root in the tree with its
-		// grey background and dark label, nothing but the panel on the right.
+		// grey background and its label, red once the query's first count
+		// report came (waited for, so that the colour does not depend on
+		// when it comes), nothing but the panel on the right.
+		ASSERT_TRUE(testsupport::WaitUntilLocked(window,
+			[&] { return FullItem(TreeOf(window), 0)->IsNew(); }));
 		window->Unlock();
 		QImage image = platform::WindowBuffer(window).convertToFormat(QImage::Format_ARGB32);
 		ASSERT_TRUE(window->Lock());
 		ASSERT_FALSE(image.isNull());
 		const BRect rootFrame = TreeOf(window)->ConvertToWindow(TreeOf(window)->ItemFrame(0));
-		int grey = 0, dark = 0;
+		int grey = 0, red = 0;
 		for (int y = int(rootFrame.top); y <= int(rootFrame.bottom); y++) {
 			for (int x = int(rootFrame.left); x <= int(rootFrame.right); x++) {
 				QRgb pixel = image.pixel(x, y);
 				grey += qRed(pixel) == 140 && qGreen(pixel) == 140 && qBlue(pixel) == 140;
-				dark += qRed(pixel) < 60 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
+				red += qRed(pixel) > qGreen(pixel) + 80 && qRed(pixel) > qBlue(pixel) + 80;
 			}
 		}
 		EXPECT_GT(grey, 0);
-		EXPECT_GT(dark, 0);
+		EXPECT_GT(red, 0);
 		const rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
 		QRgb right = image.pixel(400, 120);
 		EXPECT_EQ(qRed(right), panel.red);
