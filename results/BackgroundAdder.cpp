@@ -215,19 +215,12 @@ QueryColumnListView::RunPass(QueryColumnListView* view, results_private::AdderLi
 	entry_ref ref;
 	for (int32 i = 0; reply.FindRef("ref", i, &ref) == B_OK; i++)
 		refs.push_back(ref);
-	// Rows to build again: put in where their old rows are.
-	std::vector<entry_ref> stale;
-	std::vector<StaleParts> staleParts;
+	// Rows to build again, each with what of it to read again: put in where
+	// their old rows are.
+	std::unordered_map<entry_ref, uint64> stale;
 	if (reply.GetBool("stale", false)) {
-		std::unordered_map<entry_ref, uint64> handed;
-		{
-			std::lock_guard handOver(link.handOver);
-			handed.swap(link.staleRows);
-		}
-		for (const auto& [each, parts] : handed) {
-			stale.push_back(each);
-			staleParts.push_back(parts);
-		}
+		std::lock_guard handOver(link.handOver);
+		stale.swap(link.staleRows);
 	}
 
 	if (initial) {
@@ -307,17 +300,14 @@ QueryColumnListView::RunPass(QueryColumnListView* view, results_private::AdderLi
 		if (added.insert(each).second)
 			work.push_back({each, kStaleWhole, true, nullptr, {}});
 	}
-	for (size_t i = 0; i < stale.size(); i++) {
-		const StaleParts parts = added.count(stale[i]) != 0 ? kStaleWhole : staleParts[i];
-		work.push_back({stale[i], parts, false, nullptr, {}});
+	// An entry both new and stale is built once, as new, and its row takes
+	// the place of any it still has.
+	for (const auto& [each, parts] : stale) {
+		if (added.count(each) == 0)
+			work.push_back({each, parts, false, nullptr, {}});
 	}
 	const bool built = BuildAll(link, work.size(), [&](size_t i, KindCache& kinds) {
 		Work& each = work[i];
-		// An entry both new and stale is built once, as new; should it
-		// still have its old row then, the stale turn builds it under the
-		// lock.
-		if (each.parts == kStaleWhole && !each.added && added.count(each.ref) != 0)
-			return;
 		if (each.parts == kStaleWhole)
 			each.row = view->BuildRow(each.ref, &kinds);
 		else
@@ -351,7 +341,7 @@ QueryColumnListView::RunPass(QueryColumnListView* view, results_private::AdderLi
 					(void)view->AddRowByRef(&each.ref);
 				continue;
 			}
-			if (!each.added)
+			if (!each.added || stale.count(each.ref) != 0)
 				(void)view->RemoveRowByRef(&each.ref);
 			if (each.row != nullptr)
 				view->InsertRow(each.ref, std::move(each.row));
