@@ -127,6 +127,7 @@ BNode::OpenRegularOrFolder(const std::string& hostPath, bool pathIsCanonical)
 		|| st.st_dev != seen.st_dev || (st.st_mode & S_IFMT) != (seen.st_mode & S_IFMT))
 		return false;
 	TakeOn(std::move(fd), st, hostPath, pathIsCanonical);
+	fOpenedEntry = hostPath;
 	return true;
 }
 
@@ -203,6 +204,7 @@ BNode::SetToFdDuplicate(const BNode& other)
 	fIsLink = other.fIsLink;
 	fIsPathFd = other.fIsPathFd;
 	fOpenedStat = other.fOpenedStat;
+	fOpenedEntry = other.fOpenedEntry;
 	fListing = other.fListing;
 	fReadValues = other.fReadValues;
 	return fStatus = B_OK;
@@ -253,6 +255,7 @@ BNode::Unset()
 	fVolume = -1;
 	fIsLink = false;
 	fIsPathFd = false;
+	fOpenedEntry.clear();
 	fStatus = B_NO_INIT;
 	fAttrNames.clear();
 	fNextAttr = 0;

@@ -247,12 +247,16 @@ Z::Tracker::GetTrackerIcon(const BNode& node, const char* path, uint32 size)
 		return nullptr;
 	if (path == nullptr)
 		return SharedIcons::Default().Get(std::string(), size);
-	// The node stands for the entry where the entry is no link and still
-	// holds it; otherwise the entry's own way.
+	// The node stands for the entry where the entry is no link and holds
+	// it: as it was opened from there, or as the host says now; otherwise
+	// the entry's own way.
 	const std::string hostPath = platform::HostPath(path);
 	struct stat entryInfo, opened;
-	if (node.InitCheck() != B_OK || lstat(hostPath.c_str(), &entryInfo) != 0
-		|| S_ISLNK(entryInfo.st_mode) || node.GetStatAsOpened(&opened) != B_OK
+	if (node.InitCheck() != B_OK || node.GetStatAsOpened(&opened) != B_OK)
+		return GetTrackerIcon(BEntry(path, false), size);
+	if (node.OpenedEntryHostPath() == hostPath)
+		return IconOf(hostPath, opened, NodeAttributes(node), size);
+	if (lstat(hostPath.c_str(), &entryInfo) != 0 || S_ISLNK(entryInfo.st_mode)
 		|| opened.st_ino != entryInfo.st_ino || opened.st_dev != entryInfo.st_dev)
 		return GetTrackerIcon(BEntry(path, false), size);
 	return IconOf(hostPath, entryInfo, NodeAttributes(node), size);

@@ -484,10 +484,21 @@ TEST_F(TrackerIconTest, ANodeOpenOnTheEntryShowsTheEntrysIcon)
 		const BNode node(path.c_str());
 		EXPECT_EQ(PixelsOf(GetTrackerIcon(node, path.c_str(), 16), 16), IconOf(path)) << path;
 	}
-	// A node no longer on the entry (replaced meanwhile) does not speak for it.
-	const BNode old(paths[0].c_str());
+	// A node opened from the entry speaks for it as it was then; one opened
+	// another way (here through a second hard link) only while the entry
+	// still holds it, so not once the entry is replaced.
+	const Pixels drawn = IconOf(paths[0]);
+	const std::string secondLink = "/boot/home/icons/drawn-too";
+	ASSERT_EQ(link(platform::HostPath(paths[0]).c_str(), platform::HostPath(secondLink).c_str()),
+		0);
+	const BNode fromEntry(paths[0].c_str());
+	const BNode fromElsewhere(secondLink.c_str());
+	EXPECT_EQ(PixelsOf(GetTrackerIcon(fromElsewhere, paths[0].c_str(), 16), 16), drawn);
 	ASSERT_EQ(rename(platform::HostPath(paths[1]).c_str(), platform::HostPath(paths[0]).c_str()),
 		0);
-	EXPECT_EQ(PixelsOf(GetTrackerIcon(old, paths[0].c_str(), 16), 16), IconOf(paths[0]));
-	EXPECT_EQ(GetTrackerIcon(old, paths[0].c_str(), 0), nullptr);
+	EXPECT_EQ(PixelsOf(GetTrackerIcon(fromEntry, paths[0].c_str(), 16), 16), drawn);
+	EXPECT_EQ(PixelsOf(GetTrackerIcon(fromElsewhere, paths[0].c_str(), 16), 16),
+		IconOf(paths[0]));
+	EXPECT_NE(IconOf(paths[0]), drawn);
+	EXPECT_EQ(GetTrackerIcon(fromEntry, paths[0].c_str(), 0), nullptr);
 }

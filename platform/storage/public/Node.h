@@ -70,6 +70,10 @@ public:
 	// The node's stat as opening it found it, without asking the host again:
 	// for a reader that opened the node for one look at it.
 	status_t GetStatAsOpened(struct stat* st) const;
+	// The host path of the entry the node was opened from, where that entry
+	// was a file or folder, no link: as the node was opened, the entry held
+	// it. Empty where the node came another way.
+	const std::string& OpenedEntryHostPath() const { return fOpenedEntry; }
 	// Until the node is set again or written through, GetAttrInfo and
 	// ReadAttr take one listing of its attributes, made now, as what it has:
 	// a name it lacks is missing, and one without a type companion a string,
@@ -117,6 +121,7 @@ private:
 
 	std::shared_ptr<platform::UniqueFd> fOwnedFd;
 	struct stat fOpenedStat = {};
+	std::string fOpenedEntry;
 	// The value GetAttrInfo read last, for the ReadAttr that follows it.
 	mutable std::string fPeekName;
 	mutable std::string fPeekData;

@@ -169,8 +169,13 @@ TEST_F(EntryTest, TheStatAsOpenedIsTheOpeningsOwn)
 	ASSERT_EQ(BNode(node).GetStatAsOpened(&copied), B_OK);
 	EXPECT_EQ(copied.st_size, 5);
 	EXPECT_EQ(node.GetStatAsOpened(nullptr), B_BAD_VALUE);
+	// The entry it was opened from goes with it, where that was no link.
+	EXPECT_EQ(node.OpenedEntryHostPath(), fBoot.Host("home/docs/letter"));
+	EXPECT_EQ(BNode(node).OpenedEntryHostPath(), fBoot.Host("home/docs/letter"));
+	EXPECT_EQ(BNode("/boot/home/link").OpenedEntryHostPath(), "");
 	node.Unset();
 	EXPECT_EQ(node.GetStatAsOpened(&opened), B_NO_INIT);
+	EXPECT_EQ(node.OpenedEntryHostPath(), "");
 }
 
 
