@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -188,6 +189,45 @@ BM_BuildPatchForAnAttributeChange(benchmark::State& state)
 BENCHMARK(BM_BuildPatchForAnAttributeChange)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_AddRowByRef)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The host calls a row makes, alone, as plain system calls: what building a
+// row cannot take less than on this machine. Without its own icon: the
+// folder checked, the file looked at, opened, its stat and its attribute
+// names taken, the type, three values and two type companions read, closed.
+// With one: its icon's value and type companion as well.
+void
+BM_RowHostCallsAlone(benchmark::State& state)
+{
+	Fixture& fixture = Shared();
+	const bool withIcon = state.range(0) != 0;
+	const std::string folder = fixture.boot + "/home/data";
+	std::vector<std::string> paths;
+	for (int i = withIcon ? 0 : 1; i < kFiles; i += 2)
+		paths.push_back(folder + "/file" + std::to_string(i));
+	std::vector<const char*> names = {"user.BEOS:TYPE", "user.Bench:bucket",
+		"user.beos.type.Bench:bucket", "user.Bench:tag", "user.Bench:when",
+		"user.beos.type.Bench:when"};
+	if (withIcon) {
+		names.push_back("user.beos.type.BEOS:V:STD_ICON");
+		names.push_back("user.BEOS:V:STD_ICON");
+	}
+	char buffer[2048];
+	struct stat st;
+	size_t i = 0;
+	for (auto _ : state) {
+		const std::string& path = paths[i++ % paths.size()];
+		(void)fstatat(AT_FDCWD, folder.c_str(), &st, 0);
+		(void)fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+		const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+		(void)fstat(fd, &st);
+		benchmark::DoNotOptimize(flistxattr(fd, buffer, sizeof(buffer)));
+		for (const char* name : names)
+			benchmark::DoNotOptimize(fgetxattr(fd, name, buffer, sizeof(buffer)));
+		close(fd);
+	}
+	state.SetLabel(withIcon ? "14 calls" : "12 calls");
+}
+BENCHMARK(BM_RowHostCallsAlone)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }	// namespace
 
