@@ -3,6 +3,7 @@
 #include "IndexTrace.h"
 #include "VolumeIndex.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -63,10 +64,16 @@ EventApplier::Apply(const std::vector<FolderEvent>& events,
 	// Names made in the batch: whether any was written.
 	std::map<std::pair<int, std::string>, bool> made;
 
+	// Each volume keeps the folders it opens to the end of the batch.
+	std::vector<VolumeIndex*> keeping;
 	const auto resolve = [&](int watch, VolumeIndex** index, uint32* folder) {
 		*index = fVolumes(fDeviceOf(watch));
 		if (*index == nullptr)
 			return false;
+		if (std::find(keeping.begin(), keeping.end(), *index) == keeping.end()) {
+			(*index)->KeepFolders(true);
+			keeping.push_back(*index);
+		}
 		*folder = (*index)->FolderOfWatch(watch);
 		return *folder != EntryTable::kNone;
 	};
@@ -185,6 +192,8 @@ EventApplier::Apply(const std::vector<FolderEvent>& events,
 		if (index != nullptr && folder != EntryTable::kRoot)
 			index->RefreshFacts(folder, changes[device]);
 	}
+	for (VolumeIndex* index : keeping)
+		index->KeepFolders(false);
 }
 
 

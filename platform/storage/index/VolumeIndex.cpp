@@ -15,9 +15,26 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace platform {
+
+namespace {
+
+// Folders kept open through a batch of events: a share of the descriptors
+// the process may have, the rest left to the program and the walks.
+size_t
+MostKeptFolders()
+{
+	struct rlimit limit;
+	if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+		return 64;
+	return size_t(std::clamp<rlim_t>(limit.rlim_cur / 16, 8, 256));
+}
+
+}	// namespace
+
 
 bool
 FactsDiffer(const EntryFacts& a, const EntryFacts& b)
@@ -192,12 +209,15 @@ VolumeIndex::WatchGone(int watch)
 bool
 VolumeIndex::Open(uint32 folder, OpenedFolder* opened, bool* elsewhere) const
 {
+	if ((opened->fd = KeptFolderFd(folder)) != nullptr)
+		return true;
 	// Opened first and checked after: once open, the descriptor is that
 	// folder wherever it moves, and everything is done through it.
 	if (elsewhere != nullptr)
 		*elsewhere = true;
+	UniqueFd fd;
 	const status_t status = OpenPath(HostPath(folder),
-		O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0, &opened->fd);
+		O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0, &fd);
 	if (status != B_OK) {
 		// Its path leads nowhere (it moved on) or to no folder; anything
 		// else (no right to read it) will not change by waiting.
@@ -207,15 +227,48 @@ VolumeIndex::Open(uint32 folder, OpenedFolder* opened, bool* elsewhere) const
 		return false;
 	}
 	EntryRecord record;
-	return EntryReader::ReadAt(opened->fd.Get(), "", false, &record) == B_OK
-		&& SameNode(record.facts, fEntries.At(folder).facts);
+	if (EntryReader::ReadAt(fd.Get(), "", false, &record) != B_OK
+		|| !SameNode(record.facts, fEntries.At(folder).facts))
+		return false;
+	opened->fd = std::make_shared<const UniqueFd>(std::move(fd));
+	if (fKeepingFolders) {
+		static const size_t kMostKept = MostKeptFolders();
+		if (fKeptFolders.size() >= kMostKept)
+			fKeptFolders.pop_front();
+		fKeptFolders.push_back(KeptFolder{folder, fEntries.At(folder).serial, opened->fd});
+	}
+	return true;
+}
+
+
+std::shared_ptr<const UniqueFd>
+VolumeIndex::KeptFolderFd(uint32 folder) const
+{
+	if (!fKeepingFolders || !fEntries.IsUsed(folder))
+		return nullptr;
+	// A slot used again since is another folder.
+	const uint64 serial = fEntries.At(folder).serial;
+	for (auto kept = fKeptFolders.rbegin(); kept != fKeptFolders.rend(); ++kept) {
+		if (kept->slot == folder && kept->serial == serial)
+			return kept->fd;
+	}
+	return nullptr;
+}
+
+
+void
+VolumeIndex::KeepFolders(bool keep)
+{
+	fKeepingFolders = keep;
+	if (!keep)
+		fKeptFolders.clear();
 }
 
 
 void
 VolumeIndex::List(const OpenedFolder& opened, std::vector<std::string>* leaves)
 {
-	const int listing = dup(opened.fd.Get());
+	const int listing = dup(opened.Fd());
 	if (listing < 0)
 		return;
 	DIR* directory = fdopendir(listing);
@@ -223,6 +276,8 @@ VolumeIndex::List(const OpenedFolder& opened, std::vector<std::string>* leaves)
 		close(listing);
 		return;
 	}
+	// The duplicate shares its position with a kept descriptor listed before.
+	rewinddir(directory);
 	while (const dirent* child = readdir(directory)) {
 		if (strcmp(child->d_name, ".") != 0 && strcmp(child->d_name, "..") != 0)
 			leaves->push_back(child->d_name);
@@ -476,10 +531,10 @@ VolumeIndex::SweepStatus(IndexChanges& changes)
 				continue;
 			const std::string leaf(fEntries.Leaf(child));
 			EntryRecord record;
-			if (EntryReader::ReadAt(opened.fd.Get(), leaf.c_str(), false, &record) != B_OK
+			if (EntryReader::ReadAt(opened.Fd(), leaf.c_str(), false, &record) != B_OK
 				|| !SameNode(record.facts, entry.facts)
 				|| record.facts.statusChanged == entry.facts.statusChanged
-				|| EntryReader::ReadAttributesAt(opened.fd.Get(), leaf.c_str(),
+				|| EntryReader::ReadAttributesAt(opened.Fd(), leaf.c_str(),
 					&record.attributes) != B_OK)
 				continue;
 			(void)Store(child, std::move(record), changes);
@@ -538,7 +593,7 @@ VolumeIndex::Refresh(uint32 folder, std::string_view leaf, bool readAttributes,
 	}
 	const std::string name(leaf);
 	EntryRecord record;
-	const status_t status = EntryReader::ReadAt(opened.fd.Get(), name.c_str(), readAttributes,
+	const status_t status = EntryReader::ReadAt(opened.Fd(), name.c_str(), readAttributes,
 		&record);
 	uint32 existing = fEntries.FindChild(folder, leaf);
 	if (status == B_ENTRY_NOT_FOUND || status == B_NOT_A_DIRECTORY) {
@@ -566,7 +621,7 @@ VolumeIndex::Refresh(uint32 folder, std::string_view leaf, bool readAttributes,
 		RemoveTree(existing, changes);
 
 	if (!readAttributes
-		&& EntryReader::ReadAttributesAt(opened.fd.Get(), name.c_str(), &record.attributes) != B_OK)
+		&& EntryReader::ReadAttributesAt(opened.Fd(), name.c_str(), &record.attributes) != B_OK)
 		return true;
 	AddTree(folder, leaf, std::move(record), changes);
 	return true;
@@ -579,7 +634,9 @@ VolumeIndex::RefreshFacts(uint32 slot, IndexChanges& changes)
 	if (!fEntries.IsUsed(slot))
 		return;
 	EntryRecord record;
-	if (EntryReader::Read(HostPath(slot), false, &record) != B_OK
+	const std::shared_ptr<const UniqueFd> kept = KeptFolderFd(slot);
+	if ((kept != nullptr ? EntryReader::ReadAt(kept->Get(), "", false, &record)
+			: EntryReader::Read(HostPath(slot), false, &record)) != B_OK
 		|| !SameNode(record.facts, fEntries.At(slot).facts))
 		return;
 	if (FactsDiffer(fEntries.At(slot).facts, record.facts)) {
@@ -612,7 +669,7 @@ VolumeIndex::Move(uint32 fromFolder, std::string_view fromLeaf, uint32 toFolder,
 	OpenedFolder target;
 	const bool placed = Open(toFolder, &target);
 	EntryRecord there;
-	bool read = placed && EntryReader::ReadAt(target.fd.Get(), std::string(toLeaf).c_str(),
+	bool read = placed && EntryReader::ReadAt(target.Fd(), std::string(toLeaf).c_str(),
 		true, &there) == B_OK;
 	if (read && !SameNode(there.facts, fEntries.At(slot).facts)) {
 		RemoveTree(slot, changes);
@@ -770,7 +827,7 @@ VolumeIndex::AddTree(uint32 folder, std::string_view leaf, EntryRecord&& record,
 		List(opened, &leaves);
 		for (std::string& leaf : leaves) {
 			EntryRecord childRecord;
-			if (EntryReader::ReadAt(opened.fd.Get(), leaf.c_str(), true, &childRecord) != B_OK
+			if (EntryReader::ReadAt(opened.Fd(), leaf.c_str(), true, &childRecord) != B_OK
 				|| !Holds(childRecord))
 				continue;
 			stack.push_back(Pending{slot, std::move(leaf), std::move(childRecord)});

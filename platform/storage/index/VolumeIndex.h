@@ -15,6 +15,7 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -103,6 +104,13 @@ public:
 	// A change of the entry at slot, about its node.
 	IndexChange ChangeOf(uint32 slot, IndexChange::Kind kind) const;
 
+	// While the index keeps folders, a folder it opens (its path checked
+	// once to lead to it) stays open, and is read through, until it stops
+	// keeping them: a batch of events comes to few folders, each many times.
+	// The descriptor is the folder wherever it moves meanwhile. Kept for a
+	// batch only, so that a volume is never held busy.
+	void KeepFolders(bool keep);
+
 private:
 	void RemoveTree(uint32 slot, IndexChanges& changes);
 	// The slots of the node's links but `except`: entries of that very
@@ -134,9 +142,11 @@ private:
 	// A folder opened through its path, once that path is checked to lead
 	// to it; its entries are read relative to the descriptor.
 	struct OpenedFolder {
-		UniqueFd fd;
+		// Shared with the index while it keeps folders.
+		std::shared_ptr<const UniqueFd> fd;
+		int Fd() const { return fd != nullptr ? fd->Get() : -1; }
 		// The folder's name for calls that take only a path (a watch).
-		std::string Name() const { return "/proc/self/fd/" + std::to_string(fd.Get()) + "/."; }
+		std::string Name() const { return "/proc/self/fd/" + std::to_string(Fd()) + "/."; }
 	};
 	// elsewhere (when given) says, on failure, whether the path led nowhere
 	// or to another node, which waiting for the folder's move may mend.
@@ -160,6 +170,18 @@ private:
 	std::map<std::pair<uint64, std::string>, EntryFacts> fUnlinked;
 	std::deque<std::pair<uint64, std::string>> fUnlinkedOrder;
 	bool fEmptiedOut = false;
+	struct KeptFolder {
+		uint32 slot;
+		uint64 serial;
+		std::shared_ptr<const UniqueFd> fd;
+	};
+	// The most recently opened, at most a share of the descriptors the
+	// process may have; one let go stays open for whoever still reads
+	// through it.
+	mutable std::deque<KeptFolder> fKeptFolders;
+	bool fKeepingFolders = false;
+	// The kept descriptor of folder, or null.
+	std::shared_ptr<const UniqueFd> KeptFolderFd(uint32 folder) const;
 };
 
 // The differences of two records of the same node.

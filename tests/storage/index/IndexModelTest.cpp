@@ -383,6 +383,46 @@ INSTANTIATE_TEST_SUITE_P(Batches, IndexModelCases, testing::Values(
 			t.Rename(t.At("X"), t.At("Y"));
 		},
 		[](IndexModel& t) { t.MakeFile("Y/G/sub/c.log", "red"); }},
+	// A folder read early in a batch is read through what was opened then,
+	// wherever it moves, never through a folder that takes its path.
+	Case{"FolderReadEarlyInTheBatchMovesAndAnotherTakesItsPath",
+		[](IndexModel& t) {
+			t.MakeFolders("P/D");
+			t.MakeFile("P/D/a");
+			t.MakeFile("P/D/b");
+		},
+		[](IndexModel& t) {
+			t.Tag("P/D/a", "red");
+			t.Rename(t.At("P/D"), t.At("P/E"));
+			t.MakeFolders("P/D");
+			t.MakeFile("P/D/b", "blue");
+			t.Tag("P/E/b", "red");
+			t.MakeFile("P/E/c", "red");
+		},
+		[](IndexModel& t) {
+			t.Tag("P/E/a", "blue");
+			t.Tag("P/D/b", "red");
+		}},
+	// More folders in one batch than are kept open, each come to twice, far
+	// apart (a rename between, so that each name is read again): those let
+	// go are opened again.
+	Case{"MoreFoldersInOneBatchThanAreKeptOpen",
+		[](IndexModel& t) {
+			for (int i = 0; i < 300; i++) {
+				t.MakeFolders("many/d" + std::to_string(i));
+				t.MakeFile("many/d" + std::to_string(i) + "/f");
+			}
+			t.MakeFile("many/moving");
+		},
+		[](IndexModel& t) {
+			for (int round = 0; round < 2; round++) {
+				for (int i = 0; i < 300; i++)
+					t.Tag("many/d" + std::to_string(i) + "/f", round == 0 ? "red" : "blue");
+				if (round == 0)
+					t.Rename(t.At("many/moving"), t.At("many/moved"));
+			}
+			t.MakeFile("many/d7/g", "red");
+		}},
 	Case{"RenamedOverAnotherEntry",
 		[](IndexModel& t) {
 			t.MakeFile("a", "red");
