@@ -20,7 +20,7 @@
 
 namespace platform {
 
-struct LooperState {
+struct LooperState : std::enable_shared_from_this<LooperState> {
 	explicit LooperState(BLooper* looper) : looper(looper) {}
 
 	// Queue. Push fails with B_BAD_PORT_ID once the queue is closed.

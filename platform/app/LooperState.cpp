@@ -1,30 +1,81 @@
 // A looper's queue and its recursive, first-come-first-served lock.
 
 #include "LooperPrivate.h"
+#include "MessagePrivate.h"
+#include "SendOwned.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
 namespace platform {
 
+namespace {
+
+thread_local HeldWakeups* tHeldWakeups = nullptr;
+
+}	// namespace
+
+
+HeldWakeups::HeldWakeups()
+	:
+	fOuter(tHeldWakeups)
+{
+	tHeldWakeups = this;
+}
+
+
+HeldWakeups::~HeldWakeups()
+{
+	tHeldWakeups = fOuter;
+	for (const std::shared_ptr<LooperState>& looper : fLoopers)
+		looper->queueChanged.notify_one();
+}
+
+
+HeldWakeups*
+HeldWakeups::Current()
+{
+	return tHeldWakeups;
+}
+
+
+void
+HeldWakeups::Hold(std::shared_ptr<LooperState> looper)
+{
+	if (std::find(fLoopers.begin(), fLoopers.end(), looper) == fLoopers.end())
+		fLoopers.push_back(std::move(looper));
+}
+
+
 status_t
 LooperState::Push(std::unique_ptr<BMessage> message)
 {
+	// A sender waiting for the reply wakes the looper whatever is held
+	// before it in the queue.
+	const bool awaitsReply = message != nullptr && MessageAccess::AwaitsReply(*message);
+	HeldWakeups* held = awaitsReply ? nullptr : HeldWakeups::Current();
+	bool pushed = false, wake = false;
 	{
 		std::lock_guard<std::mutex> guard(queueLock);
 		if (!closed) {
 			// The looper only sleeps on an empty queue: waking it for every
 			// message would cost a system call each.
-			bool wasEmpty = queue.empty();
+			wake = queue.empty();
 			queue.push_back(std::move(message));
-			if (wasEmpty)
+			pushed = true;
+			if (awaitsReply || (wake && held == nullptr))
 				queueChanged.notify_one();
-			return B_OK;
 		}
 	}
-	// Dropped outside the lock: deleting it may wake a waiting sender.
-	message.reset();
-	return B_BAD_PORT_ID;
+	if (!pushed) {
+		// Dropped outside the lock: deleting it may wake a waiting sender.
+		message.reset();
+		return B_BAD_PORT_ID;
+	}
+	if (wake && held != nullptr)
+		held->Hold(shared_from_this());
+	return B_OK;
 }
 
 

@@ -71,6 +71,8 @@ struct MessageAccess {
 	{
 		message.fReplyTo = replyTo;
 	}
+	// Whether a sender waits for the message's reply.
+	static bool AwaitsReply(const BMessage& message) { return message.fReplySlot != nullptr; }
 };
 
 // Bounded unflattening of one message; depth bounds nesting.

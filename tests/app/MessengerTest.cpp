@@ -6,13 +6,20 @@
 #include <testsupport/Eventually.h>
 
 #include <AppDefs.h>
+#include <SendOwned.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <memory>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using apptest::FunctionHandler;
 using apptest::FunctionLooper;
@@ -322,6 +329,64 @@ TEST_F(EchoFixture, HandlerLocksItsLooper)
 	handler.UnlockLooper();	// no looper any more: nothing to do
 	fLooper->Unlock();
 	EXPECT_FALSE(fLooper->IsLocked());
+}
+
+
+// Whether the thread (a kernel thread id) sleeps.
+bool
+Sleeps(long thread)
+{
+	std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+	std::string line;
+	std::getline(stat, line);
+	const size_t name = line.rfind(')');
+	return name != std::string::npos && line.compare(name, 4, ") S ") == 0;
+}
+
+
+// Messages sent while wakeups are held reach a sleeping looper as the
+// scope ends, not before; a message whose sender waits for its reply
+// wakes it at once, so its reply comes (with what was held before it).
+TEST_F(EchoFixture, HeldWakeupsWakeASleepingLooperOnceTheScopeEnds)
+{
+	std::atomic<int> notes{0};
+	std::atomic<long> looperThread{0};
+	fOther = [&](FunctionLooper*, BMessage* message) {
+		if (message->what == 'note')
+			notes++;
+		else if (message->what == 'tid')
+			looperThread = syscall(SYS_gettid);
+	};
+	ASSERT_EQ(fMessenger.SendMessage('tid'), B_OK);
+	ASSERT_EVENTUALLY(looperThread.load() != 0);
+	const auto note = [&] {
+		ASSERT_EQ(platform::SendOwned(fMessenger, std::make_unique<BMessage>('note')), B_OK);
+	};
+	{
+		ASSERT_EVENTUALLY(Sleeps(looperThread.load()));
+		platform::HeldWakeups held;
+		for (int i = 0; i < 20; i++)
+			note();
+		{
+			platform::HeldWakeups inner;
+			note();
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		EXPECT_EQ(notes.load(), 0);
+
+		BMessage echo('echo'), reply;
+		echo.AddInt32("value", 7);
+		ASSERT_EQ(fMessenger.SendMessage(&echo, &reply), B_OK);
+		EXPECT_EQ(reply.GetInt32("value", 0), 7);
+		EXPECT_EQ(notes.load(), 21);
+
+		ASSERT_EVENTUALLY(Sleeps(looperThread.load()));
+		for (int i = 0; i < 20; i++)
+			note();
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		EXPECT_EQ(notes.load(), 21);
+	}
+	EXPECT_EVENTUALLY(notes.load() == 41);
 }
 
 

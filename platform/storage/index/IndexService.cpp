@@ -6,6 +6,7 @@
 
 #include <FolderMap.h>
 #include <NodeMonitor.h>
+#include <SendOwned.h>
 #include <VolumeTable.h>
 
 #include <algorithm>
@@ -553,6 +554,8 @@ IndexService::Dispatch(VolumeIndex& index, const IndexChanges& changes, bool eve
 				everything ? " (rescan)" : "");
 		}
 	}
+	// The targets are woken once the whole batch is sent.
+	HeldWakeups held;
 	for (const IndexChange& change : changes) {
 		if (!change.otherLink)
 			fWatchers.Deliver(device, change, index);
