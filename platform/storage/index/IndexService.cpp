@@ -287,6 +287,7 @@ IndexService::Walk(dev_t device, const std::string& hostRoot, const VolumeIndex*
 	if (index->InitRoot() != B_OK)
 		return nullptr;
 	IndexWalk(*index, &fCancelWalks, previous).Run();
+	index->ForgetNamesLeftDuringTheWalk();
 	return index;
 }
 
@@ -442,6 +443,15 @@ void
 IndexService::HandleEvents(FolderEventBatch& batch, std::unique_lock<std::mutex>& lock)
 {
 	std::map<dev_t, IndexChanges> changes;
+	// After an overflow every volume is walked again and compared with its
+	// index, which finds whatever the batch's events say (a move as a move,
+	// by its node): reading their entries first would be for nothing. Only
+	// the watches that ended are taken note of.
+	if (batch.overflow) {
+		std::erase_if(batch.events, [](const FolderEvent& event) {
+			return event.kind != FolderEvent::Kind::kWatchGone;
+		});
+	}
 	fApplier.Apply(batch.events, changes);
 	fToSweep.merge(fApplier.TakeUnseenNames());
 	for (auto& [device, list] : changes) {

@@ -837,6 +837,64 @@ VolumeIndex::AddTree(uint32 folder, std::string_view leaf, EntryRecord&& record,
 
 
 void
+VolumeIndex::ForgetNamesLeftDuringTheWalk()
+{
+	std::vector<uint32> links;
+	std::set<uint64> looked;
+	// Each entry to forget, with an entry of its node that stays (or kNone).
+	std::vector<std::pair<uint32, uint32>> left;
+	for (uint32 slot = 1; slot < fEntries.SlotLimit(); slot++) {
+		if (!fEntries.IsUsed(slot))
+			continue;
+		const EntryFacts& facts = fEntries.At(slot).facts;
+		links.clear();
+		fEntries.FindAllInode(facts.inode, links);
+		std::erase_if(links, [&](uint32 link) {
+			return link == EntryTable::kRoot || !SameNode(fEntries.At(link).facts, facts);
+		});
+		// A folder has one name; a file as many as its links.
+		const size_t names = S_ISDIR(facts.mode) ? 1 : std::max<size_t>(facts.links, 1);
+		if (links.size() <= names || !looked.insert(facts.inode).second)
+			continue;
+		std::vector<uint32> gone;
+		uint32 stays = EntryTable::kNone;
+		for (const uint32 link : links) {
+			EntryRecord now;
+			if (EntryReader::Read(HostPath(link), false, &now) != B_OK
+				|| !SameNode(now.facts, fEntries.At(link).facts))
+				gone.push_back(link);
+			else
+				stays = link;
+		}
+		for (const uint32 link : gone)
+			left.emplace_back(link, stays);
+	}
+	// The host gives a folder one watch, whatever its names: where the
+	// name that goes has it, the name that stays takes it over.
+	for (const auto& [slot, stays] : left) {
+		auto watch = fWatchOfFolder.find(slot);
+		if (stays != EntryTable::kNone && watch != fWatchOfFolder.end()) {
+			auto owner = fFolderByWatch.find(watch->second);
+			if (owner != fFolderByWatch.end() && owner->second == slot)
+				SetWatch(stays, watch->second);
+		}
+	}
+	// Whole trees: a folder's entries went with it. None of it was told yet.
+	IndexChanges untold;
+	for (const auto& [slot, stays] : left) {
+		if (fEntries.IsUsed(slot))
+			RemoveTree(slot, untold);
+	}
+	// Forgetting a folder's name forgot the folder's path too.
+	for (const auto& [slot, stays] : left) {
+		if (stays != EntryTable::kNone && fEntries.IsUsed(stays) && IsFolder(stays))
+			FolderMap::Default().Remember(fDevice, ino_t(fEntries.At(stays).facts.inode),
+				HostPath(stays));
+	}
+}
+
+
+void
 VolumeIndex::Diff(const VolumeIndex& fresh, IndexChanges& changes) const
 {
 	const EntryTable& now = fresh.Entries();

@@ -84,6 +84,13 @@ public:
 	// Forgets the entry at folder/leaf with everything below it.
 	void Forget(uint32 folder, std::string_view leaf, IndexChanges& changes);
 
+	// After a walk made while the volume changed: a node the walk met under
+	// more names than it has links (any folder met twice) moved while the
+	// walk went on, and was met before and after. Each of its entries is
+	// looked at again, and those no longer holding it are forgotten (their
+	// moves' events follow), so that no entry shows under a name it left.
+	void ForgetNamesLeftDuringTheWalk();
+
 	// Compares this (old) index with a freshly walked one of the same volume.
 	void Diff(const VolumeIndex& fresh, IndexChanges& changes) const;
 

@@ -308,6 +308,22 @@ TEST_F(QueryTest, FetchAgreesWithAnIndependentEvaluatorOnAGeneratedTree)
 }
 
 
+// The updates of a node up to the one at last, for a failure to show.
+std::string
+UpdatesOf(const std::vector<BMessage>& messages, size_t last, int64 node)
+{
+	std::string told;
+	for (size_t i = 0; i <= last && i < messages.size(); i++) {
+		const BMessage& message = messages[i];
+		if (message.GetInt64("node", 0) != node)
+			continue;
+		told += std::string(message.GetInt32("opcode", 0) == B_ENTRY_CREATED ? " created " : " removed ")
+			+ std::to_string(message.GetInt64("directory", 0)) + "/" + message.GetString("name", "");
+	}
+	return told;
+}
+
+
 // One live query and the set of nodes its fetch and updates make.
 struct LiveSet {
 	const OraclePredicate* predicate;
@@ -337,7 +353,8 @@ struct LiveSet {
 				const char* name;
 				if (message.FindString("name", &name) != B_OK
 					|| !nodes.insert(uint64(node)).second) {
-					error = "created twice or without a name";
+					error = "created twice or without a name: node " + std::to_string(node)
+						+ ", told" + UpdatesOf(messages, applied, node);
 					return false;
 				}
 			} else if (opcode == B_ENTRY_REMOVED) {
@@ -713,7 +730,38 @@ TEST_F(QueryTest, QueueOverflowEndsWithEveryLiveSetExact)
 		writer.join();
 	EXPECT_TRUE(testsupport::Eventually([&] { return bool(LiveSetsAreExact(fBoot, sets)); },
 		"every live set exact", kOverflowPatience)) << LiveSetsAreExact(fBoot, sets).message();
+
+	// Then a burst of every other kind of change, overflowing again: what
+	// the lost events said is found by the walk that follows.
+	const uint64 overflowsBetween = platform::IndexService::Default().Overflows();
+	writers.clear();
+	for (int writer = 0; writer < 8; writer++) {
+		writers.emplace_back([&, writer] {
+			for (int folder = writer; folder < 20; folder += 8) {
+				const std::string path = fBoot.Host("bulk" + std::to_string(folder));
+				const std::string next = fBoot.Host("bulk" + std::to_string((folder + 1) % 20));
+				for (int i = 0; i < 5000; i++) {
+					const std::string leaf = std::string(i % 3 == 0 ? "alpha" : "f")
+						+ std::to_string(i) + (i % 2 ? ".txt" : "");
+					const std::string file = path + "/" + leaf;
+					switch (i % 5) {
+						case 0: (void)rename(file.c_str(), (path + "/beta" + leaf).c_str()); break;
+						case 1: (void)unlink(file.c_str()); break;
+						case 2: (void)setxattr(file.c_str(), "user.Test:tag", "blue", 4, 0); break;
+						case 3: (void)rename(file.c_str(), (next + "/moved" + leaf).c_str()); break;
+						case 4: (void)removexattr(file.c_str(), "user.Test:tag"); break;
+					}
+				}
+			}
+		});
+	}
+	for (std::thread& writer : writers)
+		writer.join();
+	EXPECT_TRUE(testsupport::Eventually([&] { return bool(LiveSetsAreExact(fBoot, sets)); },
+		"every live set exact after the second burst", kOverflowPatience))
+		<< LiveSetsAreExact(fBoot, sets).message();
 	RecordProperty("overflows", int(platform::IndexService::Default().Overflows() - overflowsBefore));
+	EXPECT_GT(platform::IndexService::Default().Overflows(), overflowsBetween);
 }
 
 }	// namespace
