@@ -413,11 +413,10 @@ public:
 		fCount++;
 		fChanged.notify_all();
 	}
-	bool WaitFor(uint64_t count)
+	bool WaitFor(uint64_t count, std::chrono::seconds patience = std::chrono::seconds(5))
 	{
 		std::unique_lock lock(fLock);
-		return fChanged.wait_for(lock, std::chrono::seconds(5),
-			[&] { return fCount >= count; });
+		return fChanged.wait_for(lock, patience, [&] { return fCount >= count; });
 	}
 	uint64_t Count()
 	{
@@ -680,6 +679,77 @@ BENCHMARK(BM_FetchAndWatchEveryMatch)->Arg(1)->Arg(7)->Iterations(3)->Unit(bench
 
 
 BENCHMARK(BM_BurstOfChanges)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+
+// 30,000 changes from four writers, more than the host's queue holds: the
+// index walks the volume again, reading attributes only where a node's
+// status changed, and tells the live queries what differs. Settled once a
+// change made after the overflow was seen is told, which waits for the
+// walk (events wait in the host's queue meanwhile, or the walk reads it).
+void
+BM_OverflowingBurst(benchmark::State& state)
+{
+	const std::string root = Tree();
+	Waiter* waiter = new Waiter;
+	waiter->Run();
+	std::vector<std::unique_ptr<BQuery>> queries = TwentyLiveQueries(waiter);
+	Waiter* last = new Waiter;
+	last->Run();
+	std::unique_ptr<BQuery> lastQuery;
+	FetchCount("Bench:flag==\"last\"", BMessenger(last), &lastQuery);
+	const std::string flagged = BenchFile(root, 1);
+	constexpr int kChanges = 30000;
+	constexpr int kWriters = 4;
+	const int salt = int(std::chrono::steady_clock::now().time_since_epoch().count() % 7);
+	double wall = 0, cpu = 0;
+	int round = 0;
+	for (auto _ : state) {
+		const uint64_t overflowsBefore = platform::IndexService::Default().Overflows();
+		const double cpuStart = ProcessCpuSeconds();
+		const auto start = std::chrono::steady_clock::now();
+		std::vector<std::thread> writers;
+		for (int writer = 0; writer < kWriters; writer++) {
+			writers.emplace_back([&, writer] {
+				for (int i = writer; i < kChanges; i += kWriters) {
+					const int n = i * 7 % Files();
+					const int32_t rating = (n + round + salt) % 7;
+					setxattr(BenchFile(root, n).c_str(), "user.Bench:rating", &rating, 4, 0);
+				}
+			});
+		}
+		for (std::thread& writer : writers)
+			writer.join();
+		const auto deadline = start + std::chrono::seconds(60);
+		while (platform::IndexService::Default().Overflows() == overflowsBefore
+			&& std::chrono::steady_clock::now() < deadline)
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		const uint64_t told = last->Count();
+		setxattr(flagged.c_str(), "user.Bench:flag", "last", 4, 0);
+		const bool settled = last->WaitFor(told + 1, std::chrono::seconds(60));
+		wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		cpu += ProcessCpuSeconds() - cpuStart;
+		removexattr(flagged.c_str(), "user.Bench:flag");
+		last->WaitFor(told + 2, std::chrono::seconds(60));
+		if (platform::IndexService::Default().Overflows() == overflowsBefore) {
+			state.SkipWithError("the host's queue did not overflow");
+			break;
+		}
+		if (!settled) {
+			state.SkipWithError("the change after the overflow was never told");
+			break;
+		}
+		round++;
+	}
+	state.counters["settled_ms"] = wall * 1e3 / std::max(round, 1);
+	state.counters["process_cpu_s"] = cpu / std::max(round, 1);
+	queries.clear();
+	lastQuery.reset();
+	for (Waiter* looper : {waiter, last}) {
+		if (looper->Lock())
+			looper->Quit();
+	}
+}
+BENCHMARK(BM_OverflowingBurst)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }	// namespace
 
