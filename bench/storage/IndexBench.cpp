@@ -564,6 +564,78 @@ BENCHMARK(BM_TwentyLiveQueriesUnderChange)->Arg(1000)->Arg(20000)->Iterations(1)
 	->Unit(benchmark::kMillisecond)->UseRealTime();
 
 
+// Twenty live queries, and one that hears of a flag set once a burst is
+// written: when it is told, every change before it has been applied.
+class BurstWatchers {
+public:
+	explicit BurstWatchers(const std::string& root)
+		:
+		fQueries(TwentyLiveQueries(fWaiter)),
+		fFlagged(BenchFile(root, 1))
+	{
+		FetchCount("Bench:flag==\"last\"", BMessenger(fLast), &fLastQuery);
+	}
+	~BurstWatchers()
+	{
+		fQueries.clear();
+		fLastQuery.reset();
+		for (Waiter* looper : {fWaiter, fLast}) {
+			if (looper->Lock())
+				looper->Quit();
+		}
+	}
+
+	bool FlagAndWait(std::chrono::seconds patience)
+	{
+		const uint64_t told = fLast->Count();
+		setxattr(fFlagged.c_str(), "user.Bench:flag", "last", 4, 0);
+		return fLast->WaitFor(told + 1, patience);
+	}
+	void Unflag(std::chrono::seconds patience)
+	{
+		const uint64_t told = fLast->Count();
+		removexattr(fFlagged.c_str(), "user.Bench:flag");
+		fLast->WaitFor(told + 1, patience);
+	}
+
+private:
+	static Waiter* Running()
+	{
+		Waiter* waiter = new Waiter;
+		waiter->Run();
+		return waiter;
+	}
+
+	Waiter* fWaiter = Running();
+	Waiter* fLast = Running();
+	std::vector<std::unique_ptr<BQuery>> fQueries;
+	std::unique_ptr<BQuery> fLastQuery;
+	std::string fFlagged;
+};
+
+
+// Ratings of `changes` files set from four threads at once, as fast as they
+// go; shift makes them differ from the last round's (rewriting a value is
+// no change).
+void
+RateFromFourWriters(const std::string& root, int changes, int shift)
+{
+	constexpr int kWriters = 4;
+	std::vector<std::thread> writers;
+	for (int writer = 0; writer < kWriters; writer++) {
+		writers.emplace_back([&, writer] {
+			for (int i = writer; i < changes; i += kWriters) {
+				const int n = i * 7 % Files();
+				const int32_t rating = (n + shift) % 7;
+				setxattr(BenchFile(root, n).c_str(), "user.Bench:rating", &rating, 4, 0);
+			}
+		});
+	}
+	for (std::thread& writer : writers)
+		writer.join();
+}
+
+
 // As many changes as four writers can make, fewer than the host's queue
 // holds: the index works through them as fast as it can, so its CPU per
 // change says how many changes a second one core keeps up with.
@@ -571,19 +643,9 @@ void
 BM_BurstOfChanges(benchmark::State& state)
 {
 	const std::string root = Tree();
-	Waiter* waiter = new Waiter;
-	waiter->Run();
-	std::vector<std::unique_ptr<BQuery>> queries = TwentyLiveQueries(waiter);
-	// The last change of a burst is one this query sees: once it is told,
-	// every change before it has been applied.
-	Waiter* last = new Waiter;
-	last->Run();
-	std::unique_ptr<BQuery> lastQuery;
-	FetchCount("Bench:flag==\"last\"", BMessenger(last), &lastQuery);
-	const std::string flagged = BenchFile(root, 1);
+	BurstWatchers watchers(root);
 	const uint64_t overflowsBefore = platform::IndexService::Default().Overflows();
 	constexpr int kChanges = 12000;
-	constexpr int kWriters = 4;
 	const int salt = int(std::chrono::steady_clock::now().time_since_epoch().count() % 7);
 	double cpu = 0;
 	double wall = 0;
@@ -591,25 +653,11 @@ BM_BurstOfChanges(benchmark::State& state)
 	for (auto _ : state) {
 		const double cpuStart = IndexThreadSeconds();
 		const auto start = std::chrono::steady_clock::now();
-		std::vector<std::thread> writers;
-		for (int writer = 0; writer < kWriters; writer++) {
-			writers.emplace_back([&, writer] {
-				for (int i = writer; i < kChanges; i += kWriters) {
-					const int n = i * 7 % Files();
-					const int32_t rating = (n + round + salt) % 7;
-					setxattr(BenchFile(root, n).c_str(), "user.Bench:rating", &rating, 4, 0);
-				}
-			});
-		}
-		for (std::thread& writer : writers)
-			writer.join();
-		const uint64_t told = last->Count();
-		setxattr(flagged.c_str(), "user.Bench:flag", "last", 4, 0);
-		const bool drained = last->WaitFor(told + 1);
+		RateFromFourWriters(root, kChanges, round + salt);
+		const bool drained = watchers.FlagAndWait(std::chrono::seconds(5));
 		wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 		cpu += IndexThreadSeconds() - cpuStart;
-		removexattr(flagged.c_str(), "user.Bench:flag");
-		last->WaitFor(told + 2);
+		watchers.Unflag(std::chrono::seconds(5));
 		if (!drained) {
 			state.SkipWithError("the burst's last change was never told");
 			break;
@@ -621,12 +669,6 @@ BM_BurstOfChanges(benchmark::State& state)
 	state.counters["settled_ms"] = wall * 1e3 / std::max(round, 1);
 	state.counters["overflows"] = double(platform::IndexService::Default().Overflows()
 		- overflowsBefore);
-	queries.clear();
-	lastQuery.reset();
-	for (Waiter* looper : {waiter, last}) {
-		if (looper->Lock())
-			looper->Quit();
-	}
 }
 // What a result view's first fetch costs per match: the refs and nodes of
 // every file, then a node watch for each, from state.range(0) threads at
@@ -690,16 +732,8 @@ void
 BM_OverflowingBurst(benchmark::State& state)
 {
 	const std::string root = Tree();
-	Waiter* waiter = new Waiter;
-	waiter->Run();
-	std::vector<std::unique_ptr<BQuery>> queries = TwentyLiveQueries(waiter);
-	Waiter* last = new Waiter;
-	last->Run();
-	std::unique_ptr<BQuery> lastQuery;
-	FetchCount("Bench:flag==\"last\"", BMessenger(last), &lastQuery);
-	const std::string flagged = BenchFile(root, 1);
+	BurstWatchers watchers(root);
 	constexpr int kChanges = 30000;
-	constexpr int kWriters = 4;
 	const int salt = int(std::chrono::steady_clock::now().time_since_epoch().count() % 7);
 	double wall = 0, cpu = 0;
 	int round = 0;
@@ -707,29 +741,15 @@ BM_OverflowingBurst(benchmark::State& state)
 		const uint64_t overflowsBefore = platform::IndexService::Default().Overflows();
 		const double cpuStart = ProcessCpuSeconds();
 		const auto start = std::chrono::steady_clock::now();
-		std::vector<std::thread> writers;
-		for (int writer = 0; writer < kWriters; writer++) {
-			writers.emplace_back([&, writer] {
-				for (int i = writer; i < kChanges; i += kWriters) {
-					const int n = i * 7 % Files();
-					const int32_t rating = (n + round + salt) % 7;
-					setxattr(BenchFile(root, n).c_str(), "user.Bench:rating", &rating, 4, 0);
-				}
-			});
-		}
-		for (std::thread& writer : writers)
-			writer.join();
+		RateFromFourWriters(root, kChanges, round + salt);
 		const auto deadline = start + std::chrono::seconds(60);
 		while (platform::IndexService::Default().Overflows() == overflowsBefore
 			&& std::chrono::steady_clock::now() < deadline)
 			std::this_thread::sleep_for(std::chrono::milliseconds(1));
-		const uint64_t told = last->Count();
-		setxattr(flagged.c_str(), "user.Bench:flag", "last", 4, 0);
-		const bool settled = last->WaitFor(told + 1, std::chrono::seconds(60));
+		const bool settled = watchers.FlagAndWait(std::chrono::seconds(60));
 		wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 		cpu += ProcessCpuSeconds() - cpuStart;
-		removexattr(flagged.c_str(), "user.Bench:flag");
-		last->WaitFor(told + 2, std::chrono::seconds(60));
+		watchers.Unflag(std::chrono::seconds(60));
 		if (platform::IndexService::Default().Overflows() == overflowsBefore) {
 			state.SkipWithError("the host's queue did not overflow");
 			break;
@@ -742,12 +762,6 @@ BM_OverflowingBurst(benchmark::State& state)
 	}
 	state.counters["settled_ms"] = wall * 1e3 / std::max(round, 1);
 	state.counters["process_cpu_s"] = cpu / std::max(round, 1);
-	queries.clear();
-	lastQuery.reset();
-	for (Waiter* looper : {waiter, last}) {
-		if (looper->Lock())
-			looper->Quit();
-	}
 }
 BENCHMARK(BM_OverflowingBurst)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -6,6 +6,7 @@
 
 #include <SupportDefs.h>
 
+#include <cstddef>
 #include <string>
 
 #include <ctime>
@@ -36,6 +37,11 @@ public:
 private:
 	int fFd = -1;
 };
+
+// For what holds descriptors open: one in `part` of those the process may
+// have (between least and most), the rest left to the program; 64 where it
+// may have any number.
+size_t DescriptorShare(size_t part, size_t least, size_t most);
 
 // stat plus the birth time where the host keeps one (else 0). flags as for
 // statx: AT_SYMLINK_NOFOLLOW, AT_EMPTY_PATH with an fd and "".

@@ -5,15 +5,27 @@
 
 #include <StorageDefs.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace platform {
+
+size_t
+DescriptorShare(size_t part, size_t least, size_t most)
+{
+	struct rlimit limit;
+	if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+		return 64;
+	return std::clamp<size_t>(size_t(limit.rlim_cur) / part, least, most);
+}
+
 
 void
 UniqueFd::Reset(int fd)

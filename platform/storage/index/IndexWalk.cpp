@@ -9,7 +9,6 @@
 
 #include <dirent.h>
 #include <sched.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,18 +28,6 @@ UsableProcessors()
 	if (sched_getaffinity(0, sizeof(set), &set) == 0)
 		return unsigned(CPU_COUNT(&set));
 	return std::thread::hardware_concurrency();
-}
-
-
-// Folders held open while they wait: a share of the descriptors the process
-// may have, the rest left to the program.
-int
-HoldLimit()
-{
-	struct rlimit limit;
-	if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-		return 64;
-	return int(std::clamp<rlim_t>(limit.rlim_cur / 8, 8, 512));
 }
 
 
@@ -81,7 +68,7 @@ IndexWalk::IndexWalk(VolumeIndex& index, const std::atomic<bool>* cancel,
 	fIndex(index),
 	fCancel(cancel),
 	fPrevious(previous),
-	fHoldLimit(HoldLimit())
+	fHoldLimit(int(DescriptorShare(8, 8, 512)))
 {
 }
 

@@ -76,6 +76,7 @@ private:
 	std::vector<Folder> fQueue;
 	int fBusy = 0;
 	std::atomic<int> fHeld{0};
+	// Folders held open while they wait, at most: a share of the descriptors.
 	int fHoldLimit;
 };
 

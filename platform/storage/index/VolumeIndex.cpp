@@ -15,25 +15,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace platform {
-
-namespace {
-
-// Folders kept open through a batch of events: a share of the descriptors
-// the process may have, the rest left to the program and the walks.
-size_t
-MostKeptFolders()
-{
-	struct rlimit limit;
-	if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-		return 64;
-	return size_t(std::clamp<rlim_t>(limit.rlim_cur / 16, 8, 256));
-}
-
-}	// namespace
 
 
 bool
@@ -232,7 +216,8 @@ VolumeIndex::Open(uint32 folder, OpenedFolder* opened, bool* elsewhere) const
 		return false;
 	opened->fd = std::make_shared<const UniqueFd>(std::move(fd));
 	if (fKeepingFolders) {
-		static const size_t kMostKept = MostKeptFolders();
+		// A share of the descriptors, the rest left to the program and the walks.
+		static const size_t kMostKept = DescriptorShare(16, 8, 256);
 		if (fKeptFolders.size() >= kMostKept)
 			fKeptFolders.pop_front();
 		fKeptFolders.push_back(KeptFolder{folder, fEntries.At(folder).serial, opened->fd});
