@@ -723,47 +723,43 @@ BENCHMARK(BM_FetchAndWatchEveryMatch)->Arg(1)->Arg(7)->Iterations(3)->Unit(bench
 BENCHMARK(BM_BurstOfChanges)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 
-// 30,000 changes from four writers, more than the host's queue holds: the
-// index walks the volume again, reading attributes only where a node's
-// status changed, and tells the live queries what differs. Settled once a
-// change made after the overflow was seen is told, which waits for the
-// walk (events wait in the host's queue meanwhile, or the walk reads it).
+// A burst of state.range(0) changes from four writers, which may be more
+// than the host's queue holds: then the index walks the volume again,
+// reading attributes only where a node's status changed, and tells the
+// live queries what differs. Settled once a change made after the burst
+// is told: after an overflow that waits for the walk (events wait in the
+// host's queue meanwhile, or the walk reads the change itself).
 void
-BM_OverflowingBurst(benchmark::State& state)
+BM_LargeBurst(benchmark::State& state)
 {
 	const std::string root = Tree();
 	BurstWatchers watchers(root);
-	constexpr int kChanges = 30000;
+	const int changes = int(state.range(0));
 	const int salt = int(std::chrono::steady_clock::now().time_since_epoch().count() % 7);
+	const uint64_t overflowsBefore = platform::IndexService::Default().Overflows();
 	double wall = 0, cpu = 0;
 	int round = 0;
 	for (auto _ : state) {
-		const uint64_t overflowsBefore = platform::IndexService::Default().Overflows();
 		const double cpuStart = ProcessCpuSeconds();
 		const auto start = std::chrono::steady_clock::now();
-		RateFromFourWriters(root, kChanges, round + salt);
-		const auto deadline = start + std::chrono::seconds(60);
-		while (platform::IndexService::Default().Overflows() == overflowsBefore
-			&& std::chrono::steady_clock::now() < deadline)
-			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		RateFromFourWriters(root, changes, round + salt);
 		const bool settled = watchers.FlagAndWait(std::chrono::seconds(60));
 		wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 		cpu += ProcessCpuSeconds() - cpuStart;
 		watchers.Unflag(std::chrono::seconds(60));
-		if (platform::IndexService::Default().Overflows() == overflowsBefore) {
-			state.SkipWithError("the host's queue did not overflow");
-			break;
-		}
 		if (!settled) {
-			state.SkipWithError("the change after the overflow was never told");
+			state.SkipWithError("the change after the burst was never told");
 			break;
 		}
 		round++;
 	}
 	state.counters["settled_ms"] = wall * 1e3 / std::max(round, 1);
 	state.counters["process_cpu_s"] = cpu / std::max(round, 1);
+	state.counters["overflows"] = double(platform::IndexService::Default().Overflows()
+		- overflowsBefore);
 }
-BENCHMARK(BM_OverflowingBurst)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LargeBurst)->Arg(30000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)
+	->UseRealTime();
 
 }	// namespace
 

@@ -9,8 +9,10 @@
 #include <SendOwned.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -289,10 +291,32 @@ LiveQueries::Publish(const VolumeIndex& index, const IndexChanges& changes)
 void
 LiveQueries::PublishAll(const VolumeIndex& index)
 {
+	std::vector<LiveQuery*> queries;
 	for (LiveQuery* query : fQueries) {
 		if (query->device == index.Device())
-			EvaluateAll(index, *query);
+			queries.push_back(query);
 	}
+	// Each query scans an index that none of them changes, and tells its
+	// own target: they are spread over the processors, each query's
+	// updates still in their order.
+	constexpr size_t kMostThreads = 8;
+	const size_t threads = std::min({queries.size(), kMostThreads,
+		size_t(std::max(1u, std::thread::hardware_concurrency()))});
+	if (threads <= 1) {
+		for (LiveQuery* query : queries)
+			EvaluateAll(index, *query);
+		return;
+	}
+	std::atomic<size_t> next{0};
+	std::vector<std::thread> workers;
+	for (size_t i = 0; i < threads; i++) {
+		workers.emplace_back([&] {
+			for (size_t taken; (taken = next++) < queries.size();)
+				EvaluateAll(index, *queries[taken]);
+		});
+	}
+	for (std::thread& worker : workers)
+		worker.join();
 }
 
 
