@@ -9,7 +9,9 @@
 #include <VolumeTable.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -824,35 +826,65 @@ VolumeIndex::AddTree(uint32 folder, std::string_view leaf, EntryRecord&& record,
 void
 VolumeIndex::ForgetNamesLeftDuringTheWalk()
 {
+	// The nodes met under more names than they have, found by threads that
+	// each look through a range of the slots (a look-up by inode each).
+	const uint32 limit = fEntries.SlotLimit();
+	const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+	std::vector<std::vector<uint32>> found(threads);
+	const auto look = [&](unsigned part) {
+		std::vector<uint32> links;
+		const uint32 end = uint32(uint64(limit) * (part + 1) / threads);
+		for (uint32 slot = std::max<uint32>(1, uint32(uint64(limit) * part / threads)); slot < end;
+				slot++) {
+			if (!fEntries.IsUsed(slot))
+				continue;
+			const EntryFacts& facts = fEntries.At(slot).facts;
+			links.clear();
+			fEntries.FindAllInode(facts.inode, links);
+			if (links.size() < 2)
+				continue;
+			std::erase_if(links, [&](uint32 link) {
+				return link == EntryTable::kRoot || !SameNode(fEntries.At(link).facts, facts);
+			});
+			// A folder has one name; a file as many as its links.
+			const size_t names = S_ISDIR(facts.mode) ? 1 : std::max<size_t>(facts.links, 1);
+			if (links.size() > names)
+				found[part].push_back(slot);
+		}
+	};
+	std::vector<std::thread> lookers;
+	for (unsigned part = 1; part < threads; part++)
+		lookers.emplace_back(look, part);
+	look(0);
+	for (std::thread& looker : lookers)
+		looker.join();
+
 	std::vector<uint32> links;
 	std::set<uint64> looked;
 	// Each entry to forget, with an entry of its node that stays (or kNone).
 	std::vector<std::pair<uint32, uint32>> left;
-	for (uint32 slot = 1; slot < fEntries.SlotLimit(); slot++) {
-		if (!fEntries.IsUsed(slot))
-			continue;
-		const EntryFacts& facts = fEntries.At(slot).facts;
-		links.clear();
-		fEntries.FindAllInode(facts.inode, links);
-		std::erase_if(links, [&](uint32 link) {
-			return link == EntryTable::kRoot || !SameNode(fEntries.At(link).facts, facts);
-		});
-		// A folder has one name; a file as many as its links.
-		const size_t names = S_ISDIR(facts.mode) ? 1 : std::max<size_t>(facts.links, 1);
-		if (links.size() <= names || !looked.insert(facts.inode).second)
-			continue;
-		std::vector<uint32> gone;
-		uint32 stays = EntryTable::kNone;
-		for (const uint32 link : links) {
-			EntryRecord now;
-			if (EntryReader::Read(HostPath(link), false, &now) != B_OK
-				|| !SameNode(now.facts, fEntries.At(link).facts))
-				gone.push_back(link);
-			else
-				stays = link;
+	for (const std::vector<uint32>& slots : found) {
+		for (const uint32 slot : slots) {
+			const EntryFacts& facts = fEntries.At(slot).facts;
+			if (!looked.insert(facts.inode).second)
+				continue;
+			links.clear();
+			fEntries.FindAllInode(facts.inode, links);
+			std::vector<uint32> gone;
+			uint32 stays = EntryTable::kNone;
+			for (const uint32 link : links) {
+				if (link == EntryTable::kRoot || !SameNode(fEntries.At(link).facts, facts))
+					continue;
+				EntryRecord now;
+				if (EntryReader::Read(HostPath(link), false, &now) != B_OK
+					|| !SameNode(now.facts, fEntries.At(link).facts))
+					gone.push_back(link);
+				else
+					stays = link;
+			}
+			for (const uint32 link : gone)
+				left.emplace_back(link, stays);
 		}
-		for (const uint32 link : gone)
-			left.emplace_back(link, stays);
 	}
 	// The host gives a folder one watch, whatever its names: where the
 	// name that goes has it, the name that stays takes it over.
@@ -883,33 +915,53 @@ void
 VolumeIndex::Diff(const VolumeIndex& fresh, IndexChanges& changes) const
 {
 	const EntryTable& now = fresh.Entries();
-	std::vector<bool> met(now.SlotLimit(), false);
-	std::vector<uint32> unmet;
-	const auto changed = [&](uint32 slot, uint32 match) {
+	std::vector<std::atomic<uint8>> met(now.SlotLimit());
+	const auto changed = [&](uint32 slot, uint32 match, IndexChanges& into) {
 		const EntryTable::Entry& old = fEntries.At(slot);
 		const EntryTable::Entry& current = now.At(match);
 		IndexChange change = ChangeOf(slot, IndexChange::Kind::kChanged);
 		change.statChanged = FactsDiffer(old.facts, current.facts);
 		DiffAttributes(fEntries.Attributes(slot), now.Attributes(match), change.attributes);
 		if (change.statChanged || !change.attributes.empty())
-			changes.push_back(std::move(change));
+			into.push_back(std::move(change));
 	};
 
 	// First the entries still at their place: the same node under the same
-	// name in the same folder.
-	for (uint32 slot = 1; slot < fEntries.SlotLimit(); slot++) {
-		if (!fEntries.IsUsed(slot))
-			continue;
-		const EntryTable::Entry& old = fEntries.At(slot);
-		const uint32 folder = now.FindInode(FolderInode(slot));
-		const uint32 match = folder != EntryTable::kNone && S_ISDIR(now.At(folder).facts.mode)
-			? now.FindChild(folder, fEntries.Leaf(slot)) : EntryTable::kNone;
-		if (match == EntryTable::kNone || !SameNode(now.At(match).facts, old.facts)) {
-			unmet.push_back(slot);
-			continue;
+	// name in the same folder. Both indexes are only read: threads take a
+	// range of slots each, their findings joined in slot order.
+	const uint32 limit = fEntries.SlotLimit();
+	const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+	std::vector<IndexChanges> found(threads);
+	std::vector<std::vector<uint32>> unmetIn(threads);
+	const auto compare = [&](unsigned part) {
+		const uint32 end = uint32(uint64(limit) * (part + 1) / threads);
+		for (uint32 slot = std::max<uint32>(1, uint32(uint64(limit) * part / threads)); slot < end;
+				slot++) {
+			if (!fEntries.IsUsed(slot))
+				continue;
+			const EntryTable::Entry& old = fEntries.At(slot);
+			const uint32 folder = now.FindInode(FolderInode(slot));
+			const uint32 match = folder != EntryTable::kNone && S_ISDIR(now.At(folder).facts.mode)
+				? now.FindChild(folder, fEntries.Leaf(slot)) : EntryTable::kNone;
+			if (match == EntryTable::kNone || !SameNode(now.At(match).facts, old.facts)) {
+				unmetIn[part].push_back(slot);
+				continue;
+			}
+			met[match].store(1, std::memory_order_relaxed);
+			changed(slot, match, found[part]);
 		}
-		met[match] = true;
-		changed(slot, match);
+	};
+	std::vector<std::thread> comparers;
+	for (unsigned part = 1; part < threads; part++)
+		comparers.emplace_back(compare, part);
+	compare(0);
+	for (std::thread& comparer : comparers)
+		comparer.join();
+	std::vector<uint32> unmet;
+	for (unsigned part = 0; part < threads; part++) {
+		for (IndexChange& change : found[part])
+			changes.push_back(std::move(change));
+		unmet.insert(unmet.end(), unmetIn[part].begin(), unmetIn[part].end());
 	}
 	// Then the others: moved when their node is somewhere not yet met.
 	std::vector<uint32> candidates;
@@ -919,7 +971,7 @@ VolumeIndex::Diff(const VolumeIndex& fresh, IndexChanges& changes) const
 		now.FindAllInode(old.facts.inode, candidates);
 		uint32 match = EntryTable::kNone;
 		for (const uint32 candidate : candidates) {
-			if (candidate != EntryTable::kRoot && !met[candidate]
+			if (candidate != EntryTable::kRoot && !met[candidate].load(std::memory_order_relaxed)
 				&& SameNode(now.At(candidate).facts, old.facts)) {
 				match = candidate;
 				break;
@@ -932,17 +984,17 @@ VolumeIndex::Diff(const VolumeIndex& fresh, IndexChanges& changes) const
 			changes.push_back(std::move(change));
 			continue;
 		}
-		met[match] = true;
+		met[match].store(1, std::memory_order_relaxed);
 		IndexChange change = ChangeOf(slot, IndexChange::Kind::kMoved);
 		change.fromFolder = FolderInode(slot);
 		change.fromName = fEntries.Leaf(slot);
 		change.toFolder = fresh.FolderInode(match);
 		change.name = now.Leaf(match);
 		changes.push_back(std::move(change));
-		changed(slot, match);
+		changed(slot, match, changes);
 	}
 	for (uint32 slot = 1; slot < now.SlotLimit(); slot++) {
-		if (!now.IsUsed(slot) || met[slot])
+		if (!now.IsUsed(slot) || met[slot].load(std::memory_order_relaxed))
 			continue;
 		IndexChange change = fresh.ChangeOf(slot, IndexChange::Kind::kCreated);
 		change.toFolder = fresh.FolderInode(slot);
