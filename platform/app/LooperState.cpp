@@ -64,7 +64,11 @@ LooperState::Push(std::unique_ptr<BMessage> message)
 			wake = queue.empty();
 			queue.push_back(std::move(message));
 			pushed = true;
-			if (awaitsReply || (wake && held == nullptr))
+			// A held looper still wakes once this many wait for it: a slow
+			// one (a window) starts on them as it would unheld.
+			constexpr size_t kMostHeld = 64;
+			if (awaitsReply || (wake && held == nullptr)
+				|| (held != nullptr && queue.size() == kMostHeld))
 				queueChanged.notify_one();
 		}
 	}

@@ -18,10 +18,11 @@ struct LooperState;
 [[nodiscard]] status_t SendOwned(const BMessenger& target, std::unique_ptr<BMessage> message);
 
 // While one lives on a thread, a looper asleep on an empty queue that the
-// thread's messages reach is woken once, as the scope ends, where each
-// message would wake it with a system call: for a sender of a batch of
-// messages that waits for none of their targets meanwhile. A message whose
-// sender waits for its reply wakes its looper at once.
+// thread's messages reach is woken once, as the scope ends or as a few
+// dozen messages wait for it, where each message would wake it with a
+// system call: for a sender of a batch of messages that waits for none of
+// their targets meanwhile. A message whose sender waits for its reply
+// wakes its looper at once.
 class HeldWakeups {
 public:
 	HeldWakeups();

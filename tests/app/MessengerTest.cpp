@@ -345,8 +345,9 @@ Sleeps(long thread)
 
 
 // Messages sent while wakeups are held reach a sleeping looper as the
-// scope ends, not before; a message whose sender waits for its reply
-// wakes it at once, so its reply comes (with what was held before it).
+// scope ends or as 64 wait, not before; a message whose sender waits for
+// its reply wakes it at once, so its reply comes (with what was held
+// before it).
 TEST_F(EchoFixture, HeldWakeupsWakeASleepingLooperOnceTheScopeEnds)
 {
 	std::atomic<int> notes{0};
@@ -385,8 +386,14 @@ TEST_F(EchoFixture, HeldWakeupsWakeASleepingLooperOnceTheScopeEnds)
 			note();
 		std::this_thread::sleep_for(std::chrono::milliseconds(50));
 		EXPECT_EQ(notes.load(), 21);
+
+		// Once 64 wait, the looper is woken for them: a slow one does not
+		// wait for the whole batch.
+		for (int i = 0; i < 64; i++)
+			note();
+		EXPECT_EVENTUALLY(notes.load() >= 21 + 64);
 	}
-	EXPECT_EVENTUALLY(notes.load() == 41);
+	EXPECT_EVENTUALLY(notes.load() == 21 + 20 + 64);
 }
 
 
