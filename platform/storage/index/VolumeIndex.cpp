@@ -21,7 +21,6 @@
 
 namespace platform {
 
-
 bool
 FactsDiffer(const EntryFacts& a, const EntryFacts& b)
 {
