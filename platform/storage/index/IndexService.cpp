@@ -564,7 +564,8 @@ IndexService::Dispatch(VolumeIndex& index, const IndexChanges& changes, bool eve
 				everything ? " (rescan)" : "");
 		}
 	}
-	// The targets are woken once the whole batch is sent.
+	// A target asleep is woken once for the batch (or each 64 messages), not
+	// for every message.
 	HeldWakeups held;
 	for (const IndexChange& change : changes) {
 		if (!change.otherLink)

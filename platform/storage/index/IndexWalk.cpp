@@ -2,13 +2,13 @@
 
 #include "EntryReader.h"
 #include "HostPaths.h"
+#include "IndexThreads.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <thread>
 
 #include <dirent.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,20 +16,7 @@ namespace platform {
 
 namespace {
 
-constexpr unsigned kMostThreads = 8;
 constexpr size_t kListingBytes = 64 * 1024;
-
-// The processors this process may run on, which taskset or a container may
-// make fewer than the machine has.
-unsigned
-UsableProcessors()
-{
-	cpu_set_t set;
-	if (sched_getaffinity(0, sizeof(set), &set) == 0)
-		return unsigned(CPU_COUNT(&set));
-	return std::thread::hardware_concurrency();
-}
-
 
 // The name a watch takes for an open folder: /proc's, a few bytes whatever
 // the folder's depth, and the very folder about to be listed.
@@ -80,7 +67,7 @@ IndexWalk::Run()
 		fIndex.Entries().At(EntryTable::kRoot).facts, nullptr});
 	// Threads of their own, even for one, as each may take a working
 	// folder apart from the process's (see EntryReader::FolderScope).
-	const unsigned threads = std::clamp(UsableProcessors(), 1u, kMostThreads);
+	const unsigned threads = IndexThreads();
 	std::vector<std::thread> workers;
 	for (unsigned i = 0; i < threads; i++)
 		workers.emplace_back([this] { Work(); });

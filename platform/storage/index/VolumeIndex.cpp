@@ -3,6 +3,7 @@
 #include "EntryReader.h"
 
 #include "HostPaths.h"
+#include "IndexThreads.h"
 
 #include <FolderMap.h>
 #include <PathNamespace.h>
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -825,16 +825,15 @@ VolumeIndex::AddTree(uint32 folder, std::string_view leaf, EntryRecord&& record,
 void
 VolumeIndex::ForgetNamesLeftDuringTheWalk()
 {
-	// The nodes met under more names than they have, found by threads that
-	// each look through a range of the slots (a look-up by inode each).
-	const uint32 limit = fEntries.SlotLimit();
-	const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-	std::vector<std::vector<uint32>> found(threads);
-	const auto look = [&](unsigned part) {
-		std::vector<uint32> links;
-		const uint32 end = uint32(uint64(limit) * (part + 1) / threads);
-		for (uint32 slot = std::max<uint32>(1, uint32(uint64(limit) * part / threads)); slot < end;
-				slot++) {
+	// The names of each node met under more than it has, found by threads
+	// that each look through a range of the slots (a look-up by inode
+	// each); a node's names are taken at its first.
+	using Names = std::vector<uint32>;
+	const unsigned threads = IndexThreads();
+	std::vector<std::vector<Names>> found(threads);
+	InSlotRanges(fEntries.SlotLimit(), threads, [&](unsigned part, uint32 first, uint32 end) {
+		Names links;
+		for (uint32 slot = first; slot < end; slot++) {
 			if (!fEntries.IsUsed(slot))
 				continue;
 			const EntryFacts& facts = fEntries.At(slot).facts;
@@ -847,33 +846,18 @@ VolumeIndex::ForgetNamesLeftDuringTheWalk()
 			});
 			// A folder has one name; a file as many as its links.
 			const size_t names = S_ISDIR(facts.mode) ? 1 : std::max<size_t>(facts.links, 1);
-			if (links.size() > names)
-				found[part].push_back(slot);
+			if (links.size() > names && slot == *std::min_element(links.begin(), links.end()))
+				found[part].push_back(links);
 		}
-	};
-	std::vector<std::thread> lookers;
-	for (unsigned part = 1; part < threads; part++)
-		lookers.emplace_back(look, part);
-	look(0);
-	for (std::thread& looker : lookers)
-		looker.join();
+	});
 
-	std::vector<uint32> links;
-	std::set<uint64> looked;
 	// Each entry to forget, with an entry of its node that stays (or kNone).
 	std::vector<std::pair<uint32, uint32>> left;
-	for (const std::vector<uint32>& slots : found) {
-		for (const uint32 slot : slots) {
-			const EntryFacts& facts = fEntries.At(slot).facts;
-			if (!looked.insert(facts.inode).second)
-				continue;
-			links.clear();
-			fEntries.FindAllInode(facts.inode, links);
-			std::vector<uint32> gone;
+	for (const std::vector<Names>& nodes : found) {
+		for (const Names& links : nodes) {
+			Names gone;
 			uint32 stays = EntryTable::kNone;
 			for (const uint32 link : links) {
-				if (link == EntryTable::kRoot || !SameNode(fEntries.At(link).facts, facts))
-					continue;
 				EntryRecord now;
 				if (EntryReader::Read(HostPath(link), false, &now) != B_OK
 					|| !SameNode(now.facts, fEntries.At(link).facts))
@@ -928,14 +912,11 @@ VolumeIndex::Diff(const VolumeIndex& fresh, IndexChanges& changes) const
 	// First the entries still at their place: the same node under the same
 	// name in the same folder. Both indexes are only read: threads take a
 	// range of slots each, their findings joined in slot order.
-	const uint32 limit = fEntries.SlotLimit();
-	const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+	const unsigned threads = IndexThreads();
 	std::vector<IndexChanges> found(threads);
 	std::vector<std::vector<uint32>> unmetIn(threads);
-	const auto compare = [&](unsigned part) {
-		const uint32 end = uint32(uint64(limit) * (part + 1) / threads);
-		for (uint32 slot = std::max<uint32>(1, uint32(uint64(limit) * part / threads)); slot < end;
-				slot++) {
+	InSlotRanges(fEntries.SlotLimit(), threads, [&](unsigned part, uint32 first, uint32 end) {
+		for (uint32 slot = first; slot < end; slot++) {
 			if (!fEntries.IsUsed(slot))
 				continue;
 			const EntryTable::Entry& old = fEntries.At(slot);
@@ -949,13 +930,7 @@ VolumeIndex::Diff(const VolumeIndex& fresh, IndexChanges& changes) const
 			met[match].store(1, std::memory_order_relaxed);
 			changed(slot, match, found[part]);
 		}
-	};
-	std::vector<std::thread> comparers;
-	for (unsigned part = 1; part < threads; part++)
-		comparers.emplace_back(compare, part);
-	compare(0);
-	for (std::thread& comparer : comparers)
-		comparer.join();
+	});
 	std::vector<uint32> unmet;
 	for (unsigned part = 0; part < threads; part++) {
 		for (IndexChange& change : found[part])

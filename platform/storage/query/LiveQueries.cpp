@@ -1,5 +1,6 @@
 #include "LiveQueries.h"
 
+#include "index/IndexThreads.h"
 #include "index/IndexedEntry.h"
 #include "index/VolumeIndex.h"
 
@@ -299,9 +300,7 @@ LiveQueries::PublishAll(const VolumeIndex& index)
 	// Each query scans an index that none of them changes, and tells its
 	// own target: they are spread over the processors, each query's
 	// updates still in their order.
-	constexpr size_t kMostThreads = 8;
-	const size_t threads = std::min({queries.size(), kMostThreads,
-		size_t(std::max(1u, std::thread::hardware_concurrency()))});
+	const size_t threads = std::min(queries.size(), size_t(IndexThreads()));
 	if (threads <= 1) {
 		for (LiveQuery* query : queries)
 			EvaluateAll(index, *query);
