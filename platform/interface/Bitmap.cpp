@@ -1,4 +1,5 @@
 #include <Bitmap.h>
+#include <BitmapPrivate.h>
 
 #include <algorithm>
 #include <cmath>
@@ -99,7 +100,10 @@ BBitmap::operator=(const BBitmap& other)
 	fFlags = other.fFlags;
 	fBytesPerRow = other.fBytesPerRow;
 	fBitsLength = other.fBitsLength;
-	fBits = other.fBits;
+	{
+		std::lock_guard lock(platform::BitmapSharingLock());
+		fBits = other.fBits;
+	}
 	fInitStatus = other.fInitStatus;
 	return *this;
 }
@@ -115,9 +119,20 @@ BBitmap::Bits() const
 }
 
 
+std::mutex&
+platform::BitmapSharingLock()
+{
+	static std::mutex lock;
+	return lock;
+}
+
+
 uint8*
 BBitmap::OwnBits() const
 {
+	// Two threads asking one bitmap: the second finds the pixels the first
+	// took, rather than freeing them under it with a copy of its own.
+	std::lock_guard lock(platform::BitmapSharingLock());
 	if (fBits == nullptr || fBits.use_count() == 1)
 		return fBits.get();
 	// Shared with a copy: whoever holds a pointer to the pixels may write
@@ -268,8 +283,8 @@ BBitmap::ImportBits(const BBitmap* bitmap)
 	if (bitmap->Bounds().IntegerWidth() != fBounds.IntegerWidth()
 		|| bitmap->Bounds().IntegerHeight() != fBounds.IntegerHeight())
 		return B_BAD_VALUE;
-	return ImportBits(bitmap->fBits.get(), bitmap->BitsLength(), bitmap->BytesPerRow(), 0,
-		bitmap->ColorSpace());
+	return ImportBits(platform::BitmapAccess::Pixels(*bitmap), bitmap->BitsLength(),
+		bitmap->BytesPerRow(), 0, bitmap->ColorSpace());
 }
 
 

@@ -4,10 +4,21 @@
 
 #include <Bitmap.h>
 
+#include <mutex>
+
 namespace platform {
 
+// Held while a bitmap's pixels are shared, taken or looked at: Bits() is
+// const and may take pixels of its own, so readers of one bitmap on
+// several threads must not see it halfway.
+std::mutex& BitmapSharingLock();
+
 struct BitmapAccess {
-	static const uint8* Pixels(const BBitmap& bitmap) { return bitmap.fBits.get(); }
+	static const uint8* Pixels(const BBitmap& bitmap)
+	{
+		std::lock_guard lock(BitmapSharingLock());
+		return bitmap.fBits.get();
+	}
 };
 
 }	// namespace platform

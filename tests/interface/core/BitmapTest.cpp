@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <thread>
+#include <vector>
 
 TEST(Bitmap, LayoutFollowsTheColourSpaceWithRowsPaddedToFourBytes)
 {
@@ -103,6 +106,33 @@ TEST(Bitmap, CopiesSharePixelsUntilEitherIsWrittenThrough)
 	first.reset();
 	const uint8* shared = BitmapAccess::Pixels(third);
 	EXPECT_EQ(third.Bits(), shared);
+}
+
+
+// One copy read by several threads at once, each asking for its pixels
+// (which takes them off the original the first time): every thread reads
+// the same pixels, none freed under another.
+TEST(Bitmap, ThreadsReadingOneSharedCopySeeItsPixels)
+{
+	BBitmap original(BRect(0, 0, 63, 63), B_RGBA32);
+	memset(original.Bits(), 0x5a, size_t(original.BitsLength()));
+	const std::vector<uint8> expected(size_t(original.BitsLength()), 0x5a);
+	for (int round = 0; round < 200; round++) {
+		const BBitmap copy(original);
+		std::atomic<int> wrong{0};
+		std::vector<std::thread> readers;
+		for (int t = 0; t < 8; t++) {
+			readers.emplace_back([&] {
+				for (int i = 0; i < 20; i++) {
+					if (memcmp(copy.Bits(), expected.data(), expected.size()) != 0)
+						wrong++;
+				}
+			});
+		}
+		for (std::thread& reader : readers)
+			reader.join();
+		ASSERT_EQ(wrong.load(), 0) << "round " << round;
+	}
 }
 
 
