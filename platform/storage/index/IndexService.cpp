@@ -4,6 +4,8 @@
 #include "IndexTrace.h"
 #include "IndexWalk.h"
 
+#include "query/QueryMatching.h"
+
 #include <FolderMap.h>
 #include <NodeMonitor.h>
 #include <SendOwned.h>
@@ -111,33 +113,51 @@ IndexService::StartBuilding(dev_t device, const std::string& hostRoot)
 }
 
 
-// One request at a time, those someone waits for first, each told as soon
-// as it is filled, the lock let go in between: a view waiting for its
-// matches waits for its own fill, not for those of every other view, and
-// the volume's events and watches wait for one fill at most.
+// In groups, those someone waits for first, each request told as soon as
+// its group is filled, the lock given way in between: a group reads about
+// as many entries as the index holds, shared among the index's threads, so
+// a view waiting for its matches waits for its own group, and the volume's
+// events and every other call into the service for one group at most.
 void
-IndexService::CompleteFetches(dev_t device, std::unique_lock<std::mutex>& lock)
+IndexService::CompleteFetches(dev_t device, std::unique_lock<FairMutex>& lock)
 {
 	while (true) {
-		FetchRequest* next = nullptr;
+		std::vector<FetchRequest*> waiting;
 		for (FetchRequest* request : fPending) {
-			if (request->device != device)
-				continue;
-			if (next == nullptr || (request->waiters > 0 && next->waiters == 0))
-				next = request;
-			if (next->waiters > 0)
-				break;
+			if (request->device == device)
+				waiting.push_back(request);
 		}
-		if (next == nullptr)
+		const VolumeIndex* index = Find(device);
+		// Left to the walk that is to build the index again (this one's was
+		// dropped while the lock was given way).
+		if (waiting.empty() || (index == nullptr && fBuilding.count(device) != 0))
 			return;
-		std::erase(fPending, next);
-		if (const VolumeIndex* index = Find(device))
-			Fill(*index, *next);
-		// Told through the flag itself: a waiter woken through the lock
-		// would find it taken again for the next fill.
-		next->done = true;
-		next->done.notify_all();
+		std::stable_partition(waiting.begin(), waiting.end(),
+			[](const FetchRequest* request) { return request->waiters > 0; });
+		const size_t budget = index != nullptr ? index->Entries().SlotLimit() : 0;
+		std::vector<FetchRequest*> group;
+		size_t cost = 0;
+		for (FetchRequest* request : waiting) {
+			const size_t more = index != nullptr ? PlanMatch(*index, *request->predicate).cost
+				: 0;
+			if (!group.empty() && cost + more > budget)
+				break;
+			group.push_back(request);
+			cost += more;
+		}
+		std::erase_if(fPending, [&](const FetchRequest* request) {
+			return std::find(group.begin(), group.end(), request) != group.end();
+		});
+		if (index != nullptr)
+			Fill(*index, group);
+		for (FetchRequest* request : group) {
+			// Told through the flag itself: a waiter woken through the lock
+			// would find it taken again for the next group.
+			request->done = true;
+			request->done.notify_all();
+		}
 		fChanged.notify_all();
+		// Whoever waits for the lock has it first: the lock is fair.
 		lock.unlock();
 		lock.lock();
 	}
@@ -145,31 +165,45 @@ IndexService::CompleteFetches(dev_t device, std::unique_lock<std::mutex>& lock)
 
 
 void
-IndexService::Fill(const VolumeIndex& index, FetchRequest& request)
+IndexService::Fill(const VolumeIndex& index, std::span<FetchRequest* const> requests)
 {
-	// As WatchNode does with a built index.
-	const uint32 watchFlags = request.watchTarget.IsValid() ? request.watchFlags & B_WATCH_ALL
-		: 0;
-	LiveQueries::Match(index, *request.predicate, [&](uint32 slot) {
-		const EntryTable::Entry& entry = index.Entries().At(slot);
-		const uint64 folder = index.FolderInode(slot);
-		request.refs.emplace_back(request.device, ino_t(folder),
-			std::string(index.Entries().Leaf(slot)).c_str());
-		request.nodes.push_back(ino_t(entry.facts.inode));
-		if (watchFlags != 0) {
-			(void)fWatchers.Watch(node_ref(request.device, ino_t(entry.facts.inode)),
-				watchFlags, request.watchTarget);
-		}
-		if (request.live != nullptr) {
-			request.live->members.emplace(slot,
-				LiveQuery::Member{entry.serial, entry.facts.inode, folder,
-					std::string(index.Entries().Leaf(slot))});
+	std::vector<const Predicate*> predicates;
+	for (const FetchRequest* request : requests)
+		predicates.push_back(request->predicate);
+	// Each request's own lists are filled on the thread that found its
+	// matches.
+	MatchEach(index, predicates, [&](size_t i, std::vector<uint32>& matches) {
+		FetchRequest& request = *requests[i];
+		request.refs.reserve(matches.size());
+		request.nodes.reserve(matches.size());
+		if (request.live != nullptr)
+			request.live->members.reserve(matches.size());
+		for (const uint32 slot : matches) {
+			const EntryTable::Entry& entry = index.Entries().At(slot);
+			const uint64 folder = index.FolderInode(slot);
+			const std::string leaf(index.Entries().Leaf(slot));
+			request.refs.emplace_back(request.device, ino_t(folder), leaf.c_str());
+			request.nodes.push_back(ino_t(entry.facts.inode));
+			if (request.live != nullptr) {
+				request.live->members.emplace(slot,
+					LiveQuery::Member{entry.serial, entry.facts.inode, folder, leaf});
+			}
 		}
 	});
-	if (request.live != nullptr) {
-		fQueries.Add(request.live, fClock.Now());
-		if (request.live->nextChange != INT64_MAX)
-			fWatcher.Wake();
+	// The watches and the live queries are the service's, kept on this one.
+	for (FetchRequest* request : requests) {
+		// As WatchNode does with a built index.
+		if (request->watchTarget.IsValid() && (request->watchFlags & B_WATCH_ALL) != 0) {
+			for (const ino_t node : request->nodes) {
+				(void)fWatchers.Watch(node_ref(request->device, node),
+					request->watchFlags & B_WATCH_ALL, request->watchTarget);
+			}
+		}
+		if (request->live != nullptr) {
+			fQueries.Add(request->live, fClock.Now());
+			if (request->live->nextChange != INT64_MAX)
+				fWatcher.Wake();
+		}
 	}
 }
 
@@ -188,7 +222,7 @@ IndexService::Fetch(FetchRequest* request)
 		fPending.push_back(request);
 		return B_OK;
 	}
-	Fill(*index, *request);
+	Fill(*index, std::span(&request, 1));
 	request->done = true;
 	return B_OK;
 }
@@ -440,7 +474,7 @@ IndexService::Run()
 
 
 void
-IndexService::HandleEvents(FolderEventBatch& batch, std::unique_lock<std::mutex>& lock)
+IndexService::HandleEvents(FolderEventBatch& batch, std::unique_lock<FairMutex>& lock)
 {
 	std::map<dev_t, IndexChanges> changes;
 	// After an overflow every volume is walked again and compared with its
@@ -483,7 +517,7 @@ IndexService::NeedsLooking() const
 
 
 void
-IndexService::Maintain(std::unique_lock<std::mutex>& lock)
+IndexService::Maintain(std::unique_lock<FairMutex>& lock)
 {
 	if (fApplier.Waiting() > 0) {
 		std::map<dev_t, IndexChanges> waited;
@@ -579,7 +613,7 @@ IndexService::Dispatch(VolumeIndex& index, const IndexChanges& changes, bool eve
 
 
 void
-IndexService::Rescan(std::unique_lock<std::mutex>& lock, const std::vector<dev_t>& devices)
+IndexService::Rescan(std::unique_lock<FairMutex>& lock, const std::vector<dev_t>& devices)
 {
 	std::vector<std::pair<dev_t, std::string>> volumes;
 	for (const dev_t device : devices) {

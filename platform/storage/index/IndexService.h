@@ -12,6 +12,7 @@
 #include "EventApplier.h"
 #include "InotifyWatcher.h"
 #include "VolumeIndex.h"
+#include "FairMutex.h"
 
 #include "monitor/NodeWatchers.h"
 #include "query/LiveQueries.h"
@@ -25,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <set>
 #include <thread>
 #include <vector>
@@ -94,21 +96,22 @@ private:
 	// that is not a query volume.
 	VolumeIndex* Ready(dev_t device, std::string* hostRoot);
 	void StartBuilding(dev_t device, const std::string& hostRoot);
-	// With the lock held in lock, which it lets go between requests.
-	void CompleteFetches(dev_t device, std::unique_lock<std::mutex>& lock);
-	void Fill(const VolumeIndex& index, FetchRequest& request);
+	// With the lock held in lock, which it gives way between groups of
+	// requests.
+	void CompleteFetches(dev_t device, std::unique_lock<FairMutex>& lock);
+	void Fill(const VolumeIndex& index, std::span<FetchRequest* const> requests);
 	VolumeIndex* Find(dev_t device) const;
 
 	void StartThread();
 	// At exit, before the statics the thread uses are destroyed.
 	void Stop();
 	void Run();
-	void HandleEvents(FolderEventBatch& batch, std::unique_lock<std::mutex>& lock);
+	void HandleEvents(FolderEventBatch& batch, std::unique_lock<FairMutex>& lock);
 	// Walks the volumes again and tells what differs.
-	void Rescan(std::unique_lock<std::mutex>& lock, const std::vector<dev_t>& devices);
+	void Rescan(std::unique_lock<FairMutex>& lock, const std::vector<dev_t>& devices);
 	// After each wake: volumes whose folder went or came back, folders the
 	// host would not watch before; each reported on standard error.
-	void Maintain(std::unique_lock<std::mutex>& lock);
+	void Maintain(std::unique_lock<FairMutex>& lock);
 	bool NeedsLooking() const;
 	// Walks a new index of the volume; the lock must not be held.
 	// previous: the volume's index so far, whose attributes serve entries
@@ -118,8 +121,8 @@ private:
 	void DropVolume(dev_t device);
 	void Dispatch(VolumeIndex& index, const IndexChanges& changes, bool everything);
 
-	std::mutex fLock;
-	std::condition_variable fChanged;
+	FairMutex fLock;
+	std::condition_variable_any fChanged;
 	std::map<dev_t, std::unique_ptr<VolumeIndex>> fVolumes;
 	std::set<dev_t> fBuilding;
 	// Volumes walked again by the service's thread, their index read by the

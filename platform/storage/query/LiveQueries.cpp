@@ -1,5 +1,7 @@
 #include "LiveQueries.h"
 
+#include "QueryMatching.h"
+
 #include "index/IndexThreads.h"
 #include "index/IndexedEntry.h"
 #include "index/VolumeIndex.h"
@@ -29,56 +31,6 @@ KeyOf(uint64 folder, uint64 node, std::string_view leaf)
 	key.append(reinterpret_cast<const char*>(&node), sizeof(node));
 	key.append(leaf);
 	return key;
-}
-
-
-// Attribute names one of which every match of node carries, with how many
-// entries carry them; false when a match may carry none (a term on the
-// name, the size or a date), so every entry must be read.
-bool
-Cover(const Predicate& predicate, const PredicateNode& node, const AttributeLists& lists,
-	std::vector<uint32>* names, size_t* cost)
-{
-	switch (node.kind) {
-		case PredicateNode::Kind::kTerm: {
-			const QueryTerm& term = predicate.Terms()[node.term];
-			if (term.subject != QueryTerm::Subject::kAttribute)
-				return false;
-			names->assign(1, term.attributeId);
-			*cost = lists.Size(term.attributeId);
-			return true;
-		}
-		case PredicateNode::Kind::kOr: {
-			// Every match matches some branch.
-			names->clear();
-			*cost = 0;
-			std::vector<uint32> branch;
-			size_t branchCost;
-			for (const PredicateNode& child : node.children) {
-				if (!Cover(predicate, child, lists, &branch, &branchCost))
-					return false;
-				names->insert(names->end(), branch.begin(), branch.end());
-				*cost += branchCost;
-			}
-			return true;
-		}
-		case PredicateNode::Kind::kAnd: {
-			// Every match matches each branch: the smallest will do.
-			bool found = false;
-			std::vector<uint32> branch;
-			size_t branchCost;
-			for (const PredicateNode& child : node.children) {
-				if (Cover(predicate, child, lists, &branch, &branchCost)
-					&& (!found || branchCost < *cost)) {
-					found = true;
-					*names = branch;
-					*cost = branchCost;
-				}
-			}
-			return found;
-		}
-	}
-	return false;
 }
 
 
@@ -128,33 +80,9 @@ void
 LiveQueries::Match(const VolumeIndex& index, const Predicate& predicate,
 	const std::function<void(uint32 slot)>& found)
 {
-	const EntryTable& entries = index.Entries();
-	std::vector<uint32> names;
-	size_t cost = 0;
-	// Reading a few lists beats reading every entry unless they hold most.
-	if (predicate.Root() == nullptr
-		|| !Cover(predicate, *predicate.Root(), entries.AttributeCarriers(), &names, &cost)
-		|| cost >= entries.Count() / 2) {
-		for (uint32 slot = 1; slot < entries.SlotLimit(); slot++) {
-			if (entries.IsUsed(slot) && Matches(index, slot, predicate))
-				found(slot);
-		}
-		return;
-	}
-	// Each match once, in slot order as a full scan gives them.
-	std::vector<bool> seen(entries.SlotLimit(), false);
 	std::vector<uint32> matches;
-	for (const uint32 name : names) {
-		entries.AttributeCarriers().Visit(name, [&](uint32 slot) {
-			if (slot == EntryTable::kRoot || slot >= seen.size() || seen[slot]
-				|| !entries.IsUsed(slot))
-				return;
-			seen[slot] = true;
-			if (Matches(index, slot, predicate))
-				matches.push_back(slot);
-		});
-	}
-	std::sort(matches.begin(), matches.end());
+	MatchSlots(index, predicate, PlanMatch(index, predicate), 1, index.Entries().SlotLimit(),
+		matches);
 	for (const uint32 slot : matches)
 		found(slot);
 }

@@ -4,11 +4,13 @@
 #include "index/AttributeNames.h"
 #include "index/VolumeIndex.h"
 #include "query/LiveQueries.h"
+#include "query/QueryMatching.h"
 
 #include <TypeConstants.h>
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -108,9 +110,24 @@ TEST(AttributeLists, QueriesReadingTheListsFindWhatAScanFinds)
 			live.pop_back();
 		}
 		if (step % 997 == 0) {
-			for (size_t i = 0; i < parsed.size(); i++)
-				ASSERT_EQ(Matched(index, parsed[i]), Scanned(index, parsed[i]))
-					<< predicates[i] << " at step " << step;
+			// One at a time, and all at once spread over threads.
+			std::vector<const Predicate*> all;
+			for (const Predicate& predicate : parsed)
+				all.push_back(&predicate);
+			std::vector<std::vector<uint32>> together(parsed.size());
+			std::vector<int> calls(parsed.size(), 0);
+			std::mutex lock;
+			platform::MatchEach(index, all, [&](size_t i, std::vector<uint32>& matches) {
+				std::lock_guard locked(lock);
+				calls[i]++;
+				together[i] = matches;
+			});
+			for (size_t i = 0; i < parsed.size(); i++) {
+				const std::vector<uint32> scanned = Scanned(index, parsed[i]);
+				ASSERT_EQ(Matched(index, parsed[i]), scanned) << predicates[i] << " at step " << step;
+				ASSERT_EQ(calls[i], 1) << predicates[i];
+				ASSERT_EQ(together[i], scanned) << predicates[i] << " at step " << step;
+			}
 		}
 	}
 	// Slots that no longer carry a name are dropped in time: a list stays

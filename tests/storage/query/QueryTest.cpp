@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -304,6 +305,62 @@ TEST_F(QueryTest, FetchAgreesWithAnIndependentEvaluatorOnAGeneratedTree)
 		const std::set<EntryKey> expected = ReferenceMatches(reference, predicate);
 		EXPECT_EQ(found, expected) << predicate.text << ": " << found.size() << " found, "
 			<< expected.size() << " expected";
+	}
+}
+
+
+// A browser starting up fetches every saved query at once, before the index
+// is built; they are filled in groups spread over threads. An index dropped
+// and built again meanwhile (as when its volume goes and comes back) leaves
+// the fetches waiting for it to the walk that builds it again.
+TEST_F(QueryTest, FetchesMadeAllAtOnceWhileTheIndexIsBuiltEachGetTheirMatches)
+{
+	MakeTree(fBoot, 3000, 7);
+	// Changes that no predicate reads keep the index's thread asking for
+	// the lock.
+	const std::string busy = fBoot.Host("busy");
+	WriteFile(busy, "");
+	SetString(busy, "Busy:n", "0");
+	std::atomic<bool> stop{false};
+	std::thread writer([&] {
+		for (int n = 0; !stop; n++) {
+			SetString(busy, "Busy:n", std::to_string(n % 10));
+		}
+	});
+	struct Stop {
+		std::atomic<bool>& stop;
+		std::thread& writer;
+		~Stop() { stop = true; writer.join(); }
+	} stopping{stop, writer};
+	const std::vector<ReferenceEntry> reference = ReadReference(fBoot.Host());
+	const std::vector<OraclePredicate>& predicates = OraclePredicates();
+	std::vector<std::set<EntryKey>> expected;
+	for (const OraclePredicate& predicate : predicates)
+		expected.push_back(ReferenceMatches(reference, predicate));
+	BVolume volume(platform::kBootDevice);
+	for (int round = 0; round < 8; round++) {
+		// An index built for one fetch, then dropped while the walk that
+		// built it still fills requests.
+		platform::IndexService::Default().ForgetIndexesForTesting();
+		FetchKeys(predicates[0].text);
+		platform::IndexService::Default().ForgetIndexesForTesting();
+		std::vector<std::unique_ptr<BQuery>> queries;
+		for (int copy = 0; copy < 4; copy++) {
+			for (const OraclePredicate& predicate : predicates) {
+				queries.push_back(std::make_unique<BQuery>());
+				queries.back()->SetVolume(&volume);
+				queries.back()->SetPredicate(predicate.text);
+				ASSERT_EQ(queries.back()->Fetch(), B_OK) << predicate.text;
+			}
+		}
+		for (size_t i = 0; i < queries.size(); i++) {
+			std::set<EntryKey> found;
+			entry_ref ref;
+			while (queries[i]->GetNextRef(&ref) == B_OK)
+				found.emplace(uint64(ref.directory), ref.name);
+			ASSERT_EQ(found, expected[i % predicates.size()])
+				<< predicates[i % predicates.size()].text << " in round " << round;
+		}
 	}
 }
 
