@@ -119,7 +119,7 @@ IndexService::StartBuilding(dev_t device, const std::string& hostRoot)
 // a view waiting for its matches waits for its own group, and the volume's
 // events and every other call into the service for one group at most.
 void
-IndexService::CompleteFetches(dev_t device, std::unique_lock<FairMutex>& lock)
+IndexService::CompleteFetches(dev_t device, std::unique_lock<YieldingMutex>& lock)
 {
 	while (true) {
 		std::vector<FetchRequest*> waiting;
@@ -157,9 +157,7 @@ IndexService::CompleteFetches(dev_t device, std::unique_lock<FairMutex>& lock)
 			request->done.notify_all();
 		}
 		fChanged.notify_all();
-		// Whoever waits for the lock has it first: the lock is fair.
-		lock.unlock();
-		lock.lock();
+		fLock.GiveWay(lock);
 	}
 }
 
@@ -474,7 +472,7 @@ IndexService::Run()
 
 
 void
-IndexService::HandleEvents(FolderEventBatch& batch, std::unique_lock<FairMutex>& lock)
+IndexService::HandleEvents(FolderEventBatch& batch, std::unique_lock<YieldingMutex>& lock)
 {
 	std::map<dev_t, IndexChanges> changes;
 	// After an overflow every volume is walked again and compared with its
@@ -517,7 +515,7 @@ IndexService::NeedsLooking() const
 
 
 void
-IndexService::Maintain(std::unique_lock<FairMutex>& lock)
+IndexService::Maintain(std::unique_lock<YieldingMutex>& lock)
 {
 	if (fApplier.Waiting() > 0) {
 		std::map<dev_t, IndexChanges> waited;
@@ -613,7 +611,7 @@ IndexService::Dispatch(VolumeIndex& index, const IndexChanges& changes, bool eve
 
 
 void
-IndexService::Rescan(std::unique_lock<FairMutex>& lock, const std::vector<dev_t>& devices)
+IndexService::Rescan(std::unique_lock<YieldingMutex>& lock, const std::vector<dev_t>& devices)
 {
 	std::vector<std::pair<dev_t, std::string>> volumes;
 	for (const dev_t device : devices) {

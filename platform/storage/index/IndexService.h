@@ -5,14 +5,16 @@
 // All queries and node monitors share it: N queries on a volume cost one walk.
 //
 // One lock guards the indexes, the live queries and the node watchers; the
-// entry points below take it, their callers never do.
+// entry points below take it, their callers never do. It yields: no call
+// waits long behind a steady stream of the thread's batches of events, and
+// these wait for one group of a browser's fetches at a time, not for all.
 #pragma once
 
 #include "EarlyFolderWatches.h"
 #include "EventApplier.h"
 #include "InotifyWatcher.h"
 #include "VolumeIndex.h"
-#include "FairMutex.h"
+#include "YieldingMutex.h"
 
 #include "monitor/NodeWatchers.h"
 #include "query/LiveQueries.h"
@@ -98,7 +100,7 @@ private:
 	void StartBuilding(dev_t device, const std::string& hostRoot);
 	// With the lock held in lock, which it gives way between groups of
 	// requests.
-	void CompleteFetches(dev_t device, std::unique_lock<FairMutex>& lock);
+	void CompleteFetches(dev_t device, std::unique_lock<YieldingMutex>& lock);
 	void Fill(const VolumeIndex& index, std::span<FetchRequest* const> requests);
 	VolumeIndex* Find(dev_t device) const;
 
@@ -106,12 +108,12 @@ private:
 	// At exit, before the statics the thread uses are destroyed.
 	void Stop();
 	void Run();
-	void HandleEvents(FolderEventBatch& batch, std::unique_lock<FairMutex>& lock);
+	void HandleEvents(FolderEventBatch& batch, std::unique_lock<YieldingMutex>& lock);
 	// Walks the volumes again and tells what differs.
-	void Rescan(std::unique_lock<FairMutex>& lock, const std::vector<dev_t>& devices);
+	void Rescan(std::unique_lock<YieldingMutex>& lock, const std::vector<dev_t>& devices);
 	// After each wake: volumes whose folder went or came back, folders the
 	// host would not watch before; each reported on standard error.
-	void Maintain(std::unique_lock<FairMutex>& lock);
+	void Maintain(std::unique_lock<YieldingMutex>& lock);
 	bool NeedsLooking() const;
 	// Walks a new index of the volume; the lock must not be held.
 	// previous: the volume's index so far, whose attributes serve entries
@@ -121,7 +123,7 @@ private:
 	void DropVolume(dev_t device);
 	void Dispatch(VolumeIndex& index, const IndexChanges& changes, bool everything);
 
-	FairMutex fLock;
+	YieldingMutex fLock;
 	std::condition_variable_any fChanged;
 	std::map<dev_t, std::unique_ptr<VolumeIndex>> fVolumes;
 	std::set<dev_t> fBuilding;

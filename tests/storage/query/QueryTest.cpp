@@ -323,9 +323,8 @@ TEST_F(QueryTest, FetchesMadeAllAtOnceWhileTheIndexIsBuiltEachGetTheirMatches)
 	SetString(busy, "Busy:n", "0");
 	std::atomic<bool> stop{false};
 	std::thread writer([&] {
-		for (int n = 0; !stop; n++) {
+		for (int n = 0; !stop; n++)
 			SetString(busy, "Busy:n", std::to_string(n % 10));
-		}
 	});
 	struct Stop {
 		std::atomic<bool>& stop;
