@@ -149,7 +149,12 @@ LiveQueries::Evaluate(const VolumeIndex& index, LiveQuery& query, const IndexCha
 		auto added = query.members.emplace(change.slot, MemberAt(index, change.slot)).first;
 		Send(query, B_ENTRY_CREATED, added->second);
 	} else if (matches) {
-		member->second = MemberAt(index, change.slot);
+		// Moved or renamed in the batch; most changes leave it as it was.
+		LiveQuery::Member& known = member->second;
+		if (known.node != entries.At(change.slot).facts.inode
+			|| known.folder != index.FolderInode(change.slot)
+			|| known.leaf != entries.Leaf(change.slot))
+			known = MemberAt(index, change.slot);
 	} else if (member != query.members.end()) {
 		const LiveQuery::Member gone = MemberAt(index, change.slot);
 		query.members.erase(member);
