@@ -149,7 +149,7 @@ SavedQuery(int i)
 }
 
 
-// Takes the live queries' updates; the prober's wake its thread.
+// Counts the updates of live queries and wakes whoever waits for a count.
 class Listener : public BLooper {
 public:
 	Listener() : BLooper("bench listener") {}
@@ -254,9 +254,12 @@ EveryQuery(Clock::time_point started, const std::string& home, Listener* listene
 		queries.push_back(StartQuery(SavedQuery(i), listener));
 		refused += queries.back() == nullptr;
 	}
+	// The prober's updates are counted apart from any other.
+	Listener* probed = new Listener;
+	probed->Run();
 	std::atomic<bool> stop{false};
 	std::vector<double> samples;
-	std::thread prober(Probe, home + "/f0/g0/file3.txt", listener, std::ref(stop),
+	std::thread prober(Probe, home + "/f0/g0/file3.txt", probed, std::ref(stop),
 		std::ref(samples));
 	size_t matches = 0;
 	for (const std::unique_ptr<BQuery>& query : queries) {
@@ -266,6 +269,8 @@ EveryQuery(Clock::time_point started, const std::string& home, Listener* listene
 	const double counted = Since(started);
 	stop = true;
 	prober.join();
+	if (probed->Lock())
+		probed->Quit();
 	std::sort(samples.begin(), samples.end());
 	printf("  %d queries: every count %.0f ms after the start, %zu matches, %d refused; "
 		"a live update waited %.1f ms (median) to %.1f ms (longest) over %zu changes; "
