@@ -9,6 +9,8 @@
 #include "index/IndexWalk.h"
 #include "index/VolumeIndex.h"
 
+#include "UpdateWaiter.h"
+
 #include <AppDefs.h>
 #include <Looper.h>
 #include <Message.h>
@@ -401,41 +403,13 @@ BM_IndexMemory(benchmark::State& state)
 BENCHMARK(BM_IndexMemory)->Iterations(1);
 
 
-// Receives updates and wakes the measuring thread.
-class Waiter : public BLooper {
-public:
-	Waiter() : BLooper("bench waiter") {}
-	void MessageReceived(BMessage* message) override
-	{
-		if (message->what != B_QUERY_UPDATE)
-			return;
-		std::lock_guard lock(fLock);
-		fCount++;
-		fChanged.notify_all();
-	}
-	bool WaitFor(uint64_t count, std::chrono::seconds patience = std::chrono::seconds(5))
-	{
-		std::unique_lock lock(fLock);
-		return fChanged.wait_for(lock, patience, [&] { return fCount >= count; });
-	}
-	uint64_t Count()
-	{
-		std::lock_guard lock(fLock);
-		return fCount;
-	}
-
-private:
-	std::mutex fLock;
-	std::condition_variable fChanged;
-	uint64_t fCount = 0;
-};
 
 
 void
 BM_LiveLatency(benchmark::State& state)
 {
 	const std::string root = Tree();
-	Waiter* waiter = new Waiter;
+	UpdateWaiter* waiter = new UpdateWaiter;
 	waiter->Run();
 	std::unique_ptr<BQuery> query;
 	FetchCount("Bench:flag==\"on\"", BMessenger(waiter), &query);
@@ -506,7 +480,7 @@ IndexThreadSeconds()
 
 // Twenty live queries over ratings and tags, as a user's saved queries.
 std::vector<std::unique_ptr<BQuery>>
-TwentyLiveQueries(Waiter* waiter)
+TwentyLiveQueries(UpdateWaiter* waiter)
 {
 	std::vector<std::unique_ptr<BQuery>> queries(20);
 	for (int i = 0; i < 20; i++) {
@@ -525,7 +499,7 @@ void
 BM_TwentyLiveQueriesUnderChange(benchmark::State& state)
 {
 	const std::string root = Tree();
-	Waiter* waiter = new Waiter;
+	UpdateWaiter* waiter = new UpdateWaiter;
 	waiter->Run();
 	std::vector<std::unique_ptr<BQuery>> queries = TwentyLiveQueries(waiter);
 	const uint64_t overflowsBefore = platform::IndexService::Default().Overflows();
@@ -579,7 +553,7 @@ public:
 	{
 		fQueries.clear();
 		fLastQuery.reset();
-		for (Waiter* looper : {fWaiter, fLast}) {
+		for (UpdateWaiter* looper : {fWaiter, fLast}) {
 			if (looper->Lock())
 				looper->Quit();
 		}
@@ -599,15 +573,15 @@ public:
 	}
 
 private:
-	static Waiter* Running()
+	static UpdateWaiter* Running()
 	{
-		Waiter* waiter = new Waiter;
+		UpdateWaiter* waiter = new UpdateWaiter;
 		waiter->Run();
 		return waiter;
 	}
 
-	Waiter* fWaiter = Running();
-	Waiter* fLast = Running();
+	UpdateWaiter* fWaiter = Running();
+	UpdateWaiter* fLast = Running();
 	std::vector<std::unique_ptr<BQuery>> fQueries;
 	std::unique_ptr<BQuery> fLastQuery;
 	std::string fFlagged;
@@ -678,7 +652,7 @@ BM_FetchAndWatchEveryMatch(benchmark::State& state)
 {
 	Tree();
 	const int threads = int(state.range(0));
-	Waiter* waiter = new Waiter;
+	UpdateWaiter* waiter = new UpdateWaiter;
 	waiter->Run();
 	const BMessenger target(waiter);
 	size_t matches = 0;

@@ -16,9 +16,8 @@
 // "queries START", START the parent's clock when it started the child).
 #include "index/IndexService.h"
 
-#include <AppDefs.h>
-#include <Looper.h>
-#include <Message.h>
+#include "UpdateWaiter.h"
+
 #include <Query.h>
 #include <StorageTesting.h>
 #include <Volume.h>
@@ -27,13 +26,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,29 +65,19 @@ Files()
 
 
 void
-SetAttr(const std::string& path, const char* name, const void* value, size_t size,
-	const char* type = nullptr)
-{
-	(void)setxattr(path.c_str(), (std::string("user.") + name).c_str(), value, size, 0);
-	if (type != nullptr) {
-		(void)setxattr(path.c_str(), (std::string("user.beos.type.") + name).c_str(), type, 4,
-			0);
-	}
-}
-
-
-void
 SetString(const std::string& path, const char* name, const std::string& value)
 {
-	SetAttr(path, name, value.c_str(), value.size() + 1);
+	(void)setxattr(path.c_str(), (std::string("user.") + name).c_str(), value.c_str(),
+		value.size() + 1, 0);
 }
 
 
+// An int32 with its type beside it, its code stored first character first.
 void
 SetInt32(const std::string& path, const char* name, int32_t value)
 {
-	// Type codes are stored first character first.
-	SetAttr(path, name, &value, sizeof(value), "LONG");
+	(void)setxattr(path.c_str(), (std::string("user.") + name).c_str(), &value, sizeof(value), 0);
+	(void)setxattr(path.c_str(), (std::string("user.beos.type.") + name).c_str(), "LONG", 4, 0);
 }
 
 
@@ -149,34 +136,6 @@ SavedQuery(int i)
 }
 
 
-// Counts the updates of live queries and wakes whoever waits for a count.
-class Listener : public BLooper {
-public:
-	Listener() : BLooper("bench listener") {}
-	void MessageReceived(BMessage* message) override
-	{
-		if (message->what != B_QUERY_UPDATE)
-			return;
-		std::lock_guard lock(fLock);
-		fCount++;
-		fChanged.notify_all();
-	}
-	uint64_t Count()
-	{
-		std::lock_guard lock(fLock);
-		return fCount;
-	}
-	bool WaitFor(uint64_t count)
-	{
-		std::unique_lock lock(fLock);
-		return fChanged.wait_for(lock, std::chrono::seconds(20), [&] { return fCount >= count; });
-	}
-
-private:
-	std::mutex fLock;
-	std::condition_variable fChanged;
-	uint64_t fCount = 0;
-};
 
 
 std::unique_ptr<BQuery>
@@ -208,7 +167,7 @@ ReadToEnd(BQuery& query)
 // attribute it sets and removes until told to stop, each time waiting for
 // the update.
 void
-Probe(const std::string& file, Listener* listener, std::atomic<bool>& stop,
+Probe(const std::string& file, UpdateWaiter* listener, std::atomic<bool>& stop,
 	std::vector<double>& samples)
 {
 	std::unique_ptr<BQuery> query = StartQuery("Probe:flag == \"on\"", listener);
@@ -224,7 +183,7 @@ Probe(const std::string& file, Listener* listener, std::atomic<bool>& stop,
 		else
 			(void)removexattr(file.c_str(), "user.Probe:flag");
 		on = !on;
-		if (!listener->WaitFor(++expected))
+		if (!listener->WaitFor(++expected, std::chrono::seconds(20)))
 			break;
 		samples.push_back(Since(start));
 		std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -235,7 +194,7 @@ Probe(const std::string& file, Listener* listener, std::atomic<bool>& stop,
 
 // A process that only builds the index, as for one query.
 void
-WalkAlone(Clock::time_point started, Listener* listener)
+WalkAlone(Clock::time_point started, UpdateWaiter* listener)
 {
 	std::unique_ptr<BQuery> alone = StartQuery("Audio:Artist == \"nobody\"", listener);
 	if (alone != nullptr)
@@ -246,7 +205,7 @@ WalkAlone(Clock::time_point started, Listener* listener)
 
 // The browser's start-up: every query at once, the prober beside them.
 void
-EveryQuery(Clock::time_point started, const std::string& home, Listener* listener)
+EveryQuery(Clock::time_point started, const std::string& home, UpdateWaiter* listener)
 {
 	std::vector<std::unique_ptr<BQuery>> queries;
 	int refused = 0;
@@ -255,7 +214,7 @@ EveryQuery(Clock::time_point started, const std::string& home, Listener* listene
 		refused += queries.back() == nullptr;
 	}
 	// The prober's updates are counted apart from any other.
-	Listener* probed = new Listener;
+	UpdateWaiter* probed = new UpdateWaiter;
 	probed->Run();
 	std::atomic<bool> stop{false};
 	std::vector<double> samples;
@@ -319,7 +278,7 @@ main(int argc, char** argv)
 		if (madeRuntime)
 			setenv("XDG_RUNTIME_DIR", runtime, 1);
 		platform::ResetStorageForTesting();
-		Listener* listener = new Listener;
+		UpdateWaiter* listener = new UpdateWaiter;
 		listener->Run();
 		if (strcmp(argv[1], "walk") == 0)
 			WalkAlone(started, listener);
