@@ -57,7 +57,12 @@ build() {
 run_tests() {
 	local dir=$1
 	shift
-	export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/hollisk-runtime.XXXXXX)}
+	# A runtime folder of the run's own, if none is given, gone with the run.
+	if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+		XDG_RUNTIME_DIR=$(mktemp -d /tmp/hollisk-runtime.XXXXXX)
+		export XDG_RUNTIME_DIR
+		trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+	fi
 	chmod 700 "$XDG_RUNTIME_DIR"
 	ctest --test-dir "$ROOT/$dir" --output-on-failure -j "$JOBS" "$@"
 }
