@@ -175,7 +175,7 @@ IndexService::Fill(const VolumeIndex& index, std::span<FetchRequest* const> requ
 		request.refs.reserve(matches.size());
 		request.nodes.reserve(matches.size());
 		if (request.live != nullptr)
-			request.live->members.reserve(matches.size());
+			request.live->members.Reserve(matches.size());
 		for (const uint32 slot : matches) {
 			const EntryTable::Entry& entry = index.Entries().At(slot);
 			const uint64 folder = index.FolderInode(slot);
@@ -183,7 +183,7 @@ IndexService::Fill(const VolumeIndex& index, std::span<FetchRequest* const> requ
 			request.refs.emplace_back(request.device, ino_t(folder), leaf.c_str());
 			request.nodes.push_back(ino_t(entry.facts.inode));
 			if (request.live != nullptr) {
-				request.live->members.emplace(slot,
+				request.live->members.Add(slot,
 					LiveQuery::Member{entry.serial, entry.facts.inode, folder, leaf});
 			}
 		}

@@ -122,11 +122,11 @@ LiveQueries::Concerns(const LiveQuery& query, const Touched& entry)
 void
 LiveQueries::Evaluate(const VolumeIndex& index, LiveQuery& query, const IndexChange& change)
 {
-	auto member = query.members.find(change.slot);
+	LiveQuery::Member* member = query.members.Find(change.slot);
 	if (change.kind == IndexChange::Kind::kRemoved) {
-		if (member != query.members.end() && member->second.serial == change.serial) {
-			LiveQuery::Member gone = std::move(member->second);
-			query.members.erase(member);
+		if (member != nullptr && member->serial == change.serial) {
+			LiveQuery::Member gone = std::move(*member);
+			query.members.Remove(change.slot);
 			gone.folder = change.fromFolder;
 			gone.leaf = change.name;
 			Send(query, B_ENTRY_REMOVED, gone);
@@ -138,26 +138,24 @@ LiveQueries::Evaluate(const VolumeIndex& index, LiveQuery& query, const IndexCha
 	if (change.slot == EntryTable::kRoot || !entries.IsUsed(change.slot)
 		|| entries.At(change.slot).serial != change.serial)
 		return;
-	if (member != query.members.end() && member->second.serial != change.serial) {
-		const LiveQuery::Member gone = std::move(member->second);
-		query.members.erase(member);
-		member = query.members.end();
+	if (member != nullptr && member->serial != change.serial) {
+		const LiveQuery::Member gone = std::move(*member);
+		query.members.Remove(change.slot);
+		member = nullptr;
 		Send(query, B_ENTRY_REMOVED, gone);
 	}
 	const bool matches = Matches(index, change.slot, query.predicate);
-	if (matches && member == query.members.end()) {
-		auto added = query.members.emplace(change.slot, MemberAt(index, change.slot)).first;
-		Send(query, B_ENTRY_CREATED, added->second);
+	if (matches && member == nullptr) {
+		Send(query, B_ENTRY_CREATED, query.members.Add(change.slot, MemberAt(index, change.slot)));
 	} else if (matches) {
 		// Moved or renamed in the batch; most changes leave it as it was.
-		LiveQuery::Member& known = member->second;
-		if (known.node != entries.At(change.slot).facts.inode
-			|| known.folder != index.FolderInode(change.slot)
-			|| known.leaf != entries.Leaf(change.slot))
-			known = MemberAt(index, change.slot);
-	} else if (member != query.members.end()) {
+		if (member->node != entries.At(change.slot).facts.inode
+			|| member->folder != index.FolderInode(change.slot)
+			|| member->leaf != entries.Leaf(change.slot))
+			*member = MemberAt(index, change.slot);
+	} else if (member != nullptr) {
 		const LiveQuery::Member gone = MemberAt(index, change.slot);
-		query.members.erase(member);
+		query.members.Remove(change.slot);
 		Send(query, B_ENTRY_REMOVED, gone);
 	}
 }
@@ -169,7 +167,7 @@ LiveQueries::EvaluateAll(const VolumeIndex& index, LiveQuery& query)
 	std::unordered_map<std::string, LiveQuery::Member> before;
 	for (auto& [slot, member] : query.members)
 		before.emplace(KeyOf(member.folder, member.node, member.leaf), std::move(member));
-	query.members.clear();
+	query.members.Clear();
 
 	std::vector<uint32> added;
 	Match(index, query.predicate, [&](uint32 slot) {
@@ -179,12 +177,12 @@ LiveQueries::EvaluateAll(const VolumeIndex& index, LiveQuery& query)
 			before.erase(known);
 		else
 			added.push_back(slot);
-		query.members.emplace(slot, std::move(member));
+		query.members.Add(slot, std::move(member));
 	});
 	for (const auto& [key, member] : before)
 		Send(query, B_ENTRY_REMOVED, member);
 	for (const uint32 slot : added)
-		Send(query, B_ENTRY_CREATED, query.members[slot]);
+		Send(query, B_ENTRY_CREATED, *query.members.Find(slot));
 }
 
 

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "Predicate.h"
+#include "SlotTable.h"
 
 #include <Messenger.h>
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -26,7 +26,7 @@ struct LiveQuery {
 	Predicate predicate;
 	BMessenger target;
 	// By the entry's slot in its volume's index.
-	std::unordered_map<uint32, Member> members;
+	SlotTable<Member> members;
 	// When a relative date in the predicate next changes (seconds).
 	int64 nextChange = INT64_MAX;
 	// What the predicate reads, to pass over the changes that cannot
