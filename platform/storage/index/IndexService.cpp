@@ -188,7 +188,8 @@ IndexService::Fill(const VolumeIndex& index, std::span<FetchRequest* const> requ
 			}
 		}
 	});
-	// The watches and the live queries are the service's, kept on this one.
+	// Watches and live queries are the service's own, shared by every request:
+	// started here, on the thread that holds the lock.
 	for (FetchRequest* request : requests) {
 		// As WatchNode does with a built index.
 		if (request->watchTarget.IsValid() && (request->watchFlags & B_WATCH_ALL) != 0) {
