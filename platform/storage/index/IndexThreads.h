@@ -1,11 +1,13 @@
 // IndexThreads: the threads the index spreads its work over (a walk, the
-// comparison of two indexes, the live queries' checks after a walk again),
-// and the split of a pass over every slot among them.
+// comparison of two indexes, the live queries' checks after a walk again,
+// the fetches of many queries), the split of a pass over every slot among
+// them, and a list of jobs shared out among them.
 #pragma once
 
 #include <SupportDefs.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -15,6 +17,15 @@ namespace platform {
 // them fewer than the machine has), one at least, eight at most.
 unsigned IndexThreads();
 
+// Where range `part` of `parts` that split the slots 1 to limit in order
+// begins (range parts ends at limit).
+inline uint32
+SlotRangeStart(uint32 limit, size_t part, size_t parts)
+{
+	return std::max<uint32>(1, uint32(uint64(limit) * part / parts));
+}
+
+
 // Calls look(part, first, end) for each of `parts` ranges that split the
 // slots 1 to limit in order, each on a thread of its own (the first on the
 // caller's), and returns once every range is looked through.
@@ -22,13 +33,34 @@ template<typename Look>
 void
 InSlotRanges(uint32 limit, unsigned parts, const Look& look)
 {
-	const auto bound = [&](unsigned part) {
-		return std::max<uint32>(1, uint32(uint64(limit) * part / parts));
+	std::vector<std::thread> others;
+	for (unsigned part = 1; part < parts; part++) {
+		others.emplace_back([&, part] {
+			look(part, SlotRangeStart(limit, part, parts), SlotRangeStart(limit, part + 1, parts));
+		});
+	}
+	look(0u, SlotRangeStart(limit, 0, parts), SlotRangeStart(limit, 1, parts));
+	for (std::thread& other : others)
+		other.join();
+}
+
+
+// Calls work(i) for each i below count on up to IndexThreads() threads (the
+// caller's one of them), each taking the next i as it is free, and returns
+// once all are done.
+template<typename Work>
+void
+InIndexThreads(size_t count, const Work& work)
+{
+	std::atomic<size_t> next{0};
+	const auto take = [&] {
+		for (size_t taken; (taken = next++) < count;)
+			work(taken);
 	};
 	std::vector<std::thread> others;
-	for (unsigned part = 1; part < parts; part++)
-		others.emplace_back([&, part] { look(part, bound(part), bound(part + 1)); });
-	look(0u, bound(0), bound(1));
+	for (size_t i = 1; i < std::min<size_t>(IndexThreads(), count); i++)
+		others.emplace_back(take);
+	take();
 	for (std::thread& other : others)
 		other.join();
 }

@@ -12,10 +12,8 @@
 #include <SendOwned.h>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -231,22 +229,7 @@ LiveQueries::PublishAll(const VolumeIndex& index)
 	// Each query scans an index that none of them changes, and tells its
 	// own target: they are spread over the processors, each query's
 	// updates still in their order.
-	const size_t threads = std::min(queries.size(), size_t(IndexThreads()));
-	if (threads <= 1) {
-		for (LiveQuery* query : queries)
-			EvaluateAll(index, *query);
-		return;
-	}
-	std::atomic<size_t> next{0};
-	std::vector<std::thread> workers;
-	for (size_t i = 0; i < threads; i++) {
-		workers.emplace_back([&] {
-			for (size_t taken; (taken = next++) < queries.size();)
-				EvaluateAll(index, *queries[taken]);
-		});
-	}
-	for (std::thread& worker : workers)
-		worker.join();
+	InIndexThreads(queries.size(), [&](size_t i) { EvaluateAll(index, *queries[i]); });
 }
 
 

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
-#include <thread>
 
 namespace platform {
 
@@ -150,32 +149,20 @@ MatchEach(const VolumeIndex& index, std::span<const Predicate* const> predicates
 	std::stable_sort(tasks.begin(), tasks.end(),
 		[](const Task& a, const Task& b) { return a.cost > b.cost; });
 
-	const auto run = [&](const Task& task) {
+	InIndexThreads(tasks.size(), [&](size_t taken) {
+		const Task& task = tasks[taken];
 		Search& search = searches[task.search];
 		const size_t parts = search.parts.size();
-		const auto bound = [&](size_t part) {
-			return std::max<uint32>(1, uint32(uint64(limit) * part / parts));
-		};
-		MatchSlots(index, *predicates[task.search], search.plan, bound(task.part),
-			bound(task.part + 1), search.parts[task.part]);
+		MatchSlots(index, *predicates[task.search], search.plan,
+			SlotRangeStart(limit, task.part, parts), SlotRangeStart(limit, task.part + 1, parts),
+			search.parts[task.part]);
 		if (search.left.fetch_sub(1) != 1)
 			return;
 		std::vector<uint32>& matches = search.parts[0];
 		for (size_t part = 1; part < parts; part++)
 			matches.insert(matches.end(), search.parts[part].begin(), search.parts[part].end());
 		done(task.search, matches);
-	};
-	std::atomic<size_t> next{0};
-	const auto work = [&] {
-		for (size_t taken; (taken = next++) < tasks.size();)
-			run(tasks[taken]);
-	};
-	std::vector<std::thread> others;
-	for (size_t i = 1; i < std::min<size_t>(threads, tasks.size()); i++)
-		others.emplace_back(work);
-	work();
-	for (std::thread& other : others)
-		other.join();
+	});
 }
 
 }	// namespace platform
