@@ -610,6 +610,42 @@ RateFromFourWriters(const std::string& root, int changes, int shift)
 }
 
 
+// Rounds of `changes` ratings from four writers, each settled once a
+// change made after it is told (within patience): the wall time, the CPU
+// time by cpuSeconds and the rounds that settled; the state is told of a
+// round that did not.
+struct BurstRounds {
+	double wall = 0;
+	double cpu = 0;
+	int settled = 0;
+};
+
+BurstRounds
+RunBursts(benchmark::State& state, const std::string& root, int changes,
+	std::chrono::seconds patience, double (*cpuSeconds)())
+{
+	BurstWatchers watchers(root);
+	const int salt = int(std::chrono::steady_clock::now().time_since_epoch().count() % 7);
+	BurstRounds rounds;
+	for (auto _ : state) {
+		const double cpuStart = cpuSeconds();
+		const auto start = std::chrono::steady_clock::now();
+		RateFromFourWriters(root, changes, rounds.settled + salt);
+		const bool settled = watchers.FlagAndWait(patience);
+		rounds.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+			.count();
+		rounds.cpu += cpuSeconds() - cpuStart;
+		watchers.Unflag(patience);
+		if (!settled) {
+			state.SkipWithError("the change after the burst was never told");
+			break;
+		}
+		rounds.settled++;
+	}
+	return rounds;
+}
+
+
 // As many changes as four writers can make, fewer than the host's queue
 // holds: the index works through them as fast as it can, so its CPU per
 // change says how many changes a second one core keeps up with.
@@ -617,33 +653,21 @@ void
 BM_BurstOfChanges(benchmark::State& state)
 {
 	const std::string root = Tree();
-	BurstWatchers watchers(root);
 	const uint64_t overflowsBefore = platform::IndexService::Default().Overflows();
 	constexpr int kChanges = 12000;
-	const int salt = int(std::chrono::steady_clock::now().time_since_epoch().count() % 7);
-	double cpu = 0;
-	double wall = 0;
-	int round = 0;
-	for (auto _ : state) {
-		const double cpuStart = IndexThreadSeconds();
-		const auto start = std::chrono::steady_clock::now();
-		RateFromFourWriters(root, kChanges, round + salt);
-		const bool drained = watchers.FlagAndWait(std::chrono::seconds(5));
-		wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-		cpu += IndexThreadSeconds() - cpuStart;
-		watchers.Unflag(std::chrono::seconds(5));
-		if (!drained) {
-			state.SkipWithError("the burst's last change was never told");
-			break;
-		}
-		round++;
-	}
-	state.counters["cpu_us_per_change"] = cpu * 1e6 / double(kChanges * std::max(round, 1));
-	state.counters["changes_per_cpu_second"] = double(kChanges * round) / std::max(cpu, 1e-9);
-	state.counters["settled_ms"] = wall * 1e3 / std::max(round, 1);
+	const BurstRounds rounds = RunBursts(state, root, kChanges, std::chrono::seconds(5),
+		IndexThreadSeconds);
+	const int settled = std::max(rounds.settled, 1);
+	state.counters["cpu_us_per_change"] = rounds.cpu * 1e6 / double(kChanges * settled);
+	state.counters["changes_per_cpu_second"] = double(kChanges * rounds.settled)
+		/ std::max(rounds.cpu, 1e-9);
+	state.counters["settled_ms"] = rounds.wall * 1e3 / settled;
 	state.counters["overflows"] = double(platform::IndexService::Default().Overflows()
 		- overflowsBefore);
 }
+BENCHMARK(BM_BurstOfChanges)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+
 // What a result view's first fetch costs per match: the refs and nodes of
 // every file, then a node watch for each, from state.range(0) threads at
 // once (as several views start together), the watches stopped after.
@@ -694,9 +718,6 @@ BENCHMARK(BM_FetchAndWatchEveryMatch)->Arg(1)->Arg(7)->Iterations(3)->Unit(bench
 	->UseRealTime();
 
 
-BENCHMARK(BM_BurstOfChanges)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-
 // A burst of state.range(0) changes from four writers, which may be more
 // than the host's queue holds: then the index walks the volume again,
 // reading attributes only where a node's status changed, and tells the
@@ -707,28 +728,11 @@ void
 BM_LargeBurst(benchmark::State& state)
 {
 	const std::string root = Tree();
-	BurstWatchers watchers(root);
-	const int changes = int(state.range(0));
-	const int salt = int(std::chrono::steady_clock::now().time_since_epoch().count() % 7);
 	const uint64_t overflowsBefore = platform::IndexService::Default().Overflows();
-	double wall = 0, cpu = 0;
-	int round = 0;
-	for (auto _ : state) {
-		const double cpuStart = ProcessCpuSeconds();
-		const auto start = std::chrono::steady_clock::now();
-		RateFromFourWriters(root, changes, round + salt);
-		const bool settled = watchers.FlagAndWait(std::chrono::seconds(60));
-		wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-		cpu += ProcessCpuSeconds() - cpuStart;
-		watchers.Unflag(std::chrono::seconds(60));
-		if (!settled) {
-			state.SkipWithError("the change after the burst was never told");
-			break;
-		}
-		round++;
-	}
-	state.counters["settled_ms"] = wall * 1e3 / std::max(round, 1);
-	state.counters["process_cpu_s"] = cpu / std::max(round, 1);
+	const BurstRounds rounds = RunBursts(state, root, int(state.range(0)),
+		std::chrono::seconds(60), ProcessCpuSeconds);
+	state.counters["settled_ms"] = rounds.wall * 1e3 / std::max(rounds.settled, 1);
+	state.counters["process_cpu_s"] = rounds.cpu / std::max(rounds.settled, 1);
 	state.counters["overflows"] = double(platform::IndexService::Default().Overflows()
 		- overflowsBefore);
 }
