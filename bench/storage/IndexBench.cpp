@@ -5,6 +5,7 @@
 // B_QUERY_UPDATE, memory per file, and the cost of following a steady stream
 // of changes with 20 live queries.
 #include "index/EntryReader.h"
+#include "index/IndexRescan.h"
 #include "index/IndexService.h"
 #include "index/IndexWalk.h"
 #include "index/VolumeIndex.h"
@@ -189,10 +190,11 @@ BM_InitialFetch(benchmark::State& state)
 BENCHMARK(BM_InitialFetch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 
-// Walking the volume again, as after an overflow of the host's event queue,
-// with the index it replaces (attributes read only where a node's status
-// changed: here none) and without it (every attribute read again). No
-// watches, so that only the walk is measured.
+// Reading the volume again in place, as after an overflow of the host's
+// event queue: a stat of every entry against the index (nothing changed
+// here, so no attribute is read), and the memory it takes beside the index,
+// from the process's peak resident size during the first rescan over its
+// size before. No watches, so that only the walk is measured.
 class NoWatches : public platform::FolderWatcher {
 public:
 	int AddWatch(const std::string&, dev_t) override { return -1; }
@@ -200,31 +202,63 @@ public:
 };
 
 
+// A size from /proc/self/status ("VmRSS:", "VmHWM:"), in bytes.
+double
+StatusBytes(const char* field)
+{
+	FILE* status = fopen("/proc/self/status", "r");
+	if (status == nullptr)
+		return 0;
+	char line[256];
+	double bytes = 0;
+	while (fgets(line, sizeof(line), status) != nullptr) {
+		if (strncmp(line, field, strlen(field)) == 0)
+			bytes = strtod(line + strlen(field), nullptr) * 1024;
+	}
+	fclose(status);
+	return bytes;
+}
+
+
 void
-BM_WalkAgain(benchmark::State& state)
+BM_Rescan(benchmark::State& state)
 {
 	const std::string root = Tree();
 	NoWatches watcher;
-	platform::VolumeIndex previous(99, root, watcher);
-	if (previous.InitRoot() != B_OK) {
+	platform::VolumeIndex index(99, root, watcher);
+	if (index.InitRoot() != B_OK) {
 		state.SkipWithError("no tree");
 		return;
 	}
-	platform::IndexWalk(previous).Run();
-	const bool reuse = state.range(0) != 0;
-	double cpu = 0;
+	platform::IndexWalk(index).Run();
+	const double indexBytes = double(index.Entries().MemoryBytes());
+	double cpu = 0, extra = -1;
+	size_t changed = 0;
 	for (auto _ : state) {
+		// Resets the peak to the size now.
+		if (FILE* refs = fopen("/proc/self/clear_refs", "w")) {
+			fputs("5", refs);
+			fclose(refs);
+		}
+		const double before = StatusBytes("VmRSS:");
 		const double start = ProcessCpuSeconds();
-		platform::VolumeIndex again(99, root, watcher);
-		(void)again.InitRoot();
-		platform::IndexWalk(again, nullptr, reuse ? &previous : nullptr).Run();
+		platform::IndexChanges changes;
+		(void)index.ReadRootAgain(changes);
+		platform::IndexRescan rescan(index, nullptr);
+		if (rescan.Walk())
+			rescan.Apply(changes);
 		cpu += ProcessCpuSeconds() - start;
-		benchmark::DoNotOptimize(again.Entries().Count());
+		if (extra < 0)
+			extra = StatusBytes("VmHWM:") - before;
+		changed += changes.size();
 	}
 	state.counters["cpu_us_per_entry"] = cpu * 1e6 / Entries() / double(state.iterations());
+	state.counters["index_MB"] = indexBytes / 1e6;
+	state.counters["extra_MB"] = extra / 1e6;
+	state.counters["peak_over_index"] = (indexBytes + extra) / indexBytes;
+	state.counters["changes"] = double(changed);
 }
-BENCHMARK(BM_WalkAgain)->ArgName("reusing")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
-	->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Rescan)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 
 // A stat of every file against the index, as after a name that may have

@@ -2,6 +2,7 @@
 
 #include "AttributeNames.h"
 #include "IndexTrace.h"
+#include "IndexRescan.h"
 #include "IndexWalk.h"
 
 #include "query/QueryMatching.h"
@@ -23,6 +24,9 @@ namespace {
 // How often the service looks again at volumes that need it (a folder it
 // could not watch, a volume whose folder is gone), in milliseconds.
 constexpr int kLookAgainMilliseconds = 500;
+// How long a volume read again while it changed must be quiet before it is
+// read once more.
+constexpr auto kSettleTime = std::chrono::seconds(1);
 
 }	// namespace
 
@@ -314,13 +318,15 @@ IndexService::HasNodeWatches()
 
 
 std::unique_ptr<VolumeIndex>
-IndexService::Walk(dev_t device, const std::string& hostRoot, const VolumeIndex* previous)
+IndexService::Walk(dev_t device, const std::string& hostRoot)
 {
 	auto index = std::make_unique<VolumeIndex>(device, hostRoot, fWatcher);
 	if (index->InitRoot() != B_OK)
 		return nullptr;
-	IndexWalk(*index, &fCancelWalks, previous).Run();
-	index->ForgetNamesLeftDuringTheWalk();
+	IndexWalk(*index, &fCancelWalks).Run();
+	// None of it is told: the index is not published yet.
+	IndexChanges untold;
+	index->ForgetNamesLeftDuringTheWalk(untold);
 	return index;
 }
 
@@ -490,7 +496,9 @@ IndexService::HandleEvents(FolderEventBatch& batch, std::unique_lock<YieldingMut
 	for (auto& [device, list] : changes) {
 		VolumeIndex* index = Find(device);
 		if (index != nullptr && !list.empty())
-			Dispatch(*index, list, false);
+			Dispatch(*index, list);
+		if (auto settling = fToSettle.find(device); settling != fToSettle.end())
+			settling->second = std::chrono::steady_clock::now() + kSettleTime;
 	}
 	if (batch.overflow) {
 		fOverflows++;
@@ -505,7 +513,7 @@ IndexService::HandleEvents(FolderEventBatch& batch, std::unique_lock<YieldingMut
 bool
 IndexService::NeedsLooking() const
 {
-	if (fApplier.Waiting() > 0 || !fToSweep.empty())
+	if (fApplier.Waiting() > 0 || !fToSweep.empty() || !fToSettle.empty())
 		return true;
 	for (const auto& [device, index] : fVolumes) {
 		if (index->IsEmptiedOut() || index->WaitsForWatches())
@@ -523,7 +531,7 @@ IndexService::Maintain(std::unique_lock<YieldingMutex>& lock)
 		fApplier.TryWaiting(waited);
 		for (auto& [device, list] : waited) {
 			if (VolumeIndex* index = Find(device); index != nullptr && !list.empty())
-				Dispatch(*index, list, false);
+				Dispatch(*index, list);
 		}
 	}
 	// A stat of every file: busy hosts make and remove names all the time,
@@ -536,7 +544,7 @@ IndexService::Maintain(std::unique_lock<YieldingMutex>& lock)
 				IndexChanges swept;
 				index->SweepStatus(swept);
 				if (!swept.empty())
-					Dispatch(*index, swept, false);
+					Dispatch(*index, swept);
 			}
 		}
 		fToSweep.clear();
@@ -573,7 +581,16 @@ IndexService::Maintain(std::unique_lock<YieldingMutex>& lock)
 				root.c_str());
 		reported = unwatched;
 		if (!changes.empty())
-			Dispatch(*index, changes, false);
+			Dispatch(*index, changes);
+	}
+	for (auto settling = fToSettle.begin(); settling != fToSettle.end();) {
+		if (settling->second <= now && Find(settling->first) != nullptr
+			&& std::find(back.begin(), back.end(), settling->first) == back.end())
+			back.push_back(settling->first);
+		if (settling->second <= now)
+			settling = fToSettle.erase(settling);
+		else
+			++settling;
 	}
 	if (!back.empty())
 		Rescan(lock, back);
@@ -581,7 +598,7 @@ IndexService::Maintain(std::unique_lock<YieldingMutex>& lock)
 
 
 void
-IndexService::Dispatch(VolumeIndex& index, const IndexChanges& changes, bool everything)
+IndexService::Dispatch(VolumeIndex& index, const IndexChanges& changes)
 {
 	const dev_t device = index.Device();
 	if (IndexTraced()) {
@@ -589,12 +606,11 @@ IndexService::Dispatch(VolumeIndex& index, const IndexChanges& changes, bool eve
 		for (const IndexChange& change : changes) {
 			const bool used = entries.IsUsed(change.slot)
 				&& entries.At(change.slot).serial == change.serial;
-			fprintf(stderr, "CH %d node=%llu slot=%u serial=%llu %s at %s size=%lld%s\n",
+			fprintf(stderr, "CH %d node=%llu slot=%u serial=%llu %s at %s size=%lld\n",
 				int(change.kind), (unsigned long long)change.node, change.slot,
 				(unsigned long long)change.serial, change.name.c_str(),
 				used ? index.HostPath(change.slot).c_str() : "-",
-				used ? (long long)entries.At(change.slot).facts.size : -1LL,
-				everything ? " (rescan)" : "");
+				used ? (long long)entries.At(change.slot).facts.size : -1LL);
 		}
 	}
 	// A target asleep is woken once for the batch (or each 64 messages), not
@@ -604,52 +620,48 @@ IndexService::Dispatch(VolumeIndex& index, const IndexChanges& changes, bool eve
 		if (!change.otherLink)
 			fWatchers.Deliver(device, change, index);
 	}
-	if (everything)
-		fQueries.PublishAll(index);
-	else
-		fQueries.Publish(index, changes);
+	fQueries.Publish(index, changes);
 }
 
 
 void
 IndexService::Rescan(std::unique_lock<YieldingMutex>& lock, const std::vector<dev_t>& devices)
 {
-	std::vector<std::pair<dev_t, std::string>> volumes;
 	for (const dev_t device : devices) {
-		if (const VolumeIndex* index = Find(device))
-			volumes.emplace_back(device, index->HostRoot());
-	}
-	for (const auto& [device, hostRoot] : volumes) {
+		VolumeIndex* index = Find(device);
+		if (index == nullptr)
+			continue;
+		IndexChanges changes;
+		if (index->ReadRootAgain(changes) != B_OK) {
+			// The volume's folder is gone: empty until it is back.
+			if (!index->IsEmptiedOut())
+				index->EmptyOut(changes);
+			Dispatch(*index, changes);
+			continue;
+		}
 		// Only entries whose status changed are read whole: an overflow
 		// costs a listing and a stat per entry, not every attribute again.
-		const VolumeIndex* previous = Find(device);
+		// The volume is not dropped meanwhile (see Ready).
+		IndexRescan rescan(*index, &fCancelWalks);
 		fWalks++;
 		fRescanning.insert(device);
 		lock.unlock();
-		std::unique_ptr<VolumeIndex> fresh = Walk(device, hostRoot, previous);
+		const bool walked = rescan.Walk();
 		lock.lock();
 		fWalks--;
 		fRescanning.erase(device);
-		auto found = fVolumes.find(device);
-		if (found == fVolumes.end() || found->second->HostRoot() != hostRoot)
-			continue;	// replaced meanwhile
-		if (fresh == nullptr) {
-			// The volume's folder is gone: empty until it is back.
-			IndexChanges changes;
-			if (!found->second->IsEmptiedOut())
-				found->second->EmptyOut(changes);
-			Dispatch(*found->second, changes, false);
-			continue;
-		}
-		IndexChanges changes;
-		found->second->Diff(*fresh, changes);
-		// Folders that the walk did not meet again lose their watch.
-		for (const auto& [watch, folder] : found->second->Watches()) {
-			if (fresh->FolderOfWatch(watch) == EntryTable::kNone)
-				fWatcher.RemoveWatch(watch);
-		}
-		found->second = std::move(fresh);
-		Dispatch(*found->second, changes, true);
+		// Changes made while the walk went on are told by their events,
+		// which come next. Where they raced with the walk (a folder moved
+		// between its listing and its parent's, a link made and written in
+		// a folder that then left the volume) the events may not tell all:
+		// the volume is read once more when it has been quiet a while.
+		if (walked && fWatcher.Wait(0))
+			fToSettle[device] = std::chrono::steady_clock::now() + kSettleTime;
+		if (walked)
+			rescan.Apply(changes);
+		// Told entry by entry, as the changes of a batch are: a rescan
+		// tells every change it makes.
+		Dispatch(*index, changes);
 	}
 	fChanged.notify_all();
 }

@@ -109,19 +109,17 @@ private:
 	void Stop();
 	void Run();
 	void HandleEvents(FolderEventBatch& batch, std::unique_lock<YieldingMutex>& lock);
-	// Walks the volumes again and tells what differs.
+	// Reads the volumes again, each index brought up to date in place, and
+	// tells what differs.
 	void Rescan(std::unique_lock<YieldingMutex>& lock, const std::vector<dev_t>& devices);
 	// After each wake: volumes whose folder went or came back, folders the
 	// host would not watch before; each reported on standard error.
 	void Maintain(std::unique_lock<YieldingMutex>& lock);
 	bool NeedsLooking() const;
 	// Walks a new index of the volume; the lock must not be held.
-	// previous: the volume's index so far, whose attributes serve entries
-	// whose status has not changed since (it must not change meanwhile).
-	std::unique_ptr<VolumeIndex> Walk(dev_t device, const std::string& hostRoot,
-		const VolumeIndex* previous = nullptr);
+	std::unique_ptr<VolumeIndex> Walk(dev_t device, const std::string& hostRoot);
 	void DropVolume(dev_t device);
-	void Dispatch(VolumeIndex& index, const IndexChanges& changes, bool everything);
+	void Dispatch(VolumeIndex& index, const IndexChanges& changes);
 
 	YieldingMutex fLock;
 	std::condition_variable_any fChanged;
@@ -134,6 +132,9 @@ private:
 	// names), and when that may next be done.
 	std::set<dev_t> fToSweep;
 	std::chrono::steady_clock::time_point fNextSweep;
+	// Volumes read again while they changed: read once more when they have
+	// been quiet for a while (see Rescan).
+	std::map<dev_t, std::chrono::steady_clock::time_point> fToSettle;
 	int fWalks = 0;
 	std::vector<std::thread> fBuilders;
 	std::atomic<bool> fCancelWalks{false};

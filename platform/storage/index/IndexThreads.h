@@ -1,7 +1,7 @@
 // IndexThreads: the threads the index spreads its work over (a walk, the
-// comparison of two indexes, the live queries' checks after a walk again,
-// the fetches of many queries), the split of a pass over every slot among
-// them, and a list of jobs shared out among them.
+// look for nodes met under too many names after one, the fetches of many
+// queries), the split of a pass over every slot among them, and a list of
+// jobs shared out among them.
 #pragma once
 
 #include <SupportDefs.h>

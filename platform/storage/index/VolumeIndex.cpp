@@ -10,7 +10,6 @@
 #include <VolumeTable.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -85,14 +84,42 @@ VolumeIndex::InitRoot()
 {
 	EntryRecord root;
 	const status_t status = EntryReader::Read(fHostRoot, true, &root);
+	if (status == B_OK)
+		TakeRoot(std::move(root));
+	return status;
+}
+
+
+status_t
+VolumeIndex::ReadRootAgain(IndexChanges& changes)
+{
+	EntryRecord root;
+	const status_t status = EntryReader::Read(fHostRoot, true, &root);
 	if (status != B_OK)
 		return status;
+	if (!fEmptiedOut && !SameNode(root.facts, fEntries.At(EntryTable::kRoot).facts))
+		EmptyOut(changes);
+	else if (!fEmptiedOut) {
+		IndexChange change = ChangeOf(EntryTable::kRoot, IndexChange::Kind::kChanged);
+		change.statChanged = FactsDiffer(fEntries.At(EntryTable::kRoot).facts, root.facts);
+		DiffAttributes(fEntries.Attributes(EntryTable::kRoot), root.attributes, change.attributes);
+		if (change.statChanged || !change.attributes.empty())
+			changes.push_back(std::move(change));
+	}
+	fEmptiedOut = false;
+	TakeRoot(std::move(root));
+	return B_OK;
+}
+
+
+void
+VolumeIndex::TakeRoot(EntryRecord&& root)
+{
 	fHostDevice = root.hostDevice;
 	fEntries.Update(EntryTable::kRoot, std::move(root));
 	fInnerRoots.clear();
 	for (const VolumeInfo& volume : VolumesInside(fHostRoot))
 		fInnerRoots.emplace(uint64(volume.hostDevice), uint64(volume.rootInode));
-	return B_OK;
 }
 
 
@@ -823,7 +850,7 @@ VolumeIndex::AddTree(uint32 folder, std::string_view leaf, EntryRecord&& record,
 
 
 void
-VolumeIndex::ForgetNamesLeftDuringTheWalk()
+VolumeIndex::ForgetNamesLeftDuringTheWalk(IndexChanges& changes)
 {
 	// The names of each node met under more than it has, found by threads
 	// that each look through a range of the slots (a look-up by inode
@@ -844,8 +871,13 @@ VolumeIndex::ForgetNamesLeftDuringTheWalk()
 			std::erase_if(links, [&](uint32 link) {
 				return link == EntryTable::kRoot || !SameNode(fEntries.At(link).facts, facts);
 			});
-			// A folder has one name; a file as many as its links.
-			const size_t names = S_ISDIR(facts.mode) ? 1 : std::max<size_t>(facts.links, 1);
+			// A folder has one name; a file as many as its links, counted
+			// where they were counted last (a link made while the walk
+			// went on is counted only where it was read after).
+			uint32 counted = 1;
+			for (const uint32 link : links)
+				counted = std::max(counted, fEntries.At(link).facts.links);
+			const size_t names = S_ISDIR(facts.mode) ? 1 : counted;
 			if (links.size() > names && slot == *std::min_element(links.begin(), links.end()))
 				found[part].push_back(links);
 		}
@@ -853,17 +885,41 @@ VolumeIndex::ForgetNamesLeftDuringTheWalk()
 
 	// Each entry to forget, with an entry of its node that stays (or kNone).
 	std::vector<std::pair<uint32, uint32>> left;
+	// A folder is entered under one of its names only. Where that name
+	// goes, the entry with everything below it takes the place of the name
+	// that stays.
+	struct Place {
+		uint32 folder;
+		uint32 parent;
+		std::string leaf;
+	};
+	std::vector<Place> taken;
 	for (const std::vector<Names>& nodes : found) {
 		for (const Names& links : nodes) {
 			Names gone;
 			uint32 stays = EntryTable::kNone;
 			for (const uint32 link : links) {
+				// Where the folder itself moved on, what its path holds says
+				// nothing of the entry: its move's events tell.
+				const uint32 folder = fEntries.At(link).parent;
 				EntryRecord now;
-				if (EntryReader::Read(HostPath(link), false, &now) != B_OK
-					|| !SameNode(now.facts, fEntries.At(link).facts))
-					gone.push_back(link);
-				else
+				if (!FolderIsWhereKnown(folder)
+					|| (EntryReader::Read(HostPath(link), false, &now) == B_OK
+						&& SameNode(now.facts, fEntries.At(link).facts)))
 					stays = link;
+				else
+					gone.push_back(link);
+			}
+			if (stays != EntryTable::kNone && IsFolder(stays)
+				&& fEntries.At(stays).firstChild == EntryTable::kNone) {
+				auto entered = std::find_if(gone.begin(), gone.end(), [this](uint32 link) {
+					return fEntries.At(link).firstChild != EntryTable::kNone;
+				});
+				const uint32 parent = fEntries.At(stays).parent;
+				if (entered != gone.end() && !IsBelow(parent, *entered)) {
+					taken.push_back(Place{*entered, parent, std::string(fEntries.Leaf(stays))});
+					std::swap(*entered, stays);
+				}
 			}
 			for (const uint32 link : gone)
 				left.emplace_back(link, stays);
@@ -879,101 +935,29 @@ VolumeIndex::ForgetNamesLeftDuringTheWalk()
 				SetWatch(stays, watch->second);
 		}
 	}
-	// Whole trees: a folder's entries went with it. None of it was told yet.
-	IndexChanges untold;
+	// Whole trees: a folder's entries went with it.
 	for (const auto& [slot, stays] : left) {
 		if (fEntries.IsUsed(slot))
-			RemoveTree(slot, untold);
+			RemoveTree(slot, changes);
+	}
+	for (const Place& place : taken) {
+		if (!IsFolder(place.folder) || !IsFolder(place.parent)
+			|| IsBelow(place.parent, place.folder)
+			|| fEntries.FindChild(place.parent, place.leaf) != EntryTable::kNone)
+			continue;
+		IndexChange change = ChangeOf(place.folder, IndexChange::Kind::kMoved);
+		change.fromFolder = FolderInode(place.folder);
+		change.fromName = fEntries.Leaf(place.folder);
+		change.toFolder = fEntries.At(place.parent).facts.inode;
+		change.name = place.leaf;
+		fEntries.Relink(place.folder, place.parent, place.leaf);
+		changes.push_back(std::move(change));
 	}
 	// Forgetting a folder's name forgot the folder's path too.
 	for (const auto& [slot, stays] : left) {
 		if (stays != EntryTable::kNone && fEntries.IsUsed(stays) && IsFolder(stays))
 			FolderMap::Default().Remember(fDevice, ino_t(fEntries.At(stays).facts.inode),
 				HostPath(stays));
-	}
-}
-
-
-void
-VolumeIndex::Diff(const VolumeIndex& fresh, IndexChanges& changes) const
-{
-	const EntryTable& now = fresh.Entries();
-	std::vector<std::atomic<uint8>> met(now.SlotLimit());
-	const auto changed = [&](uint32 slot, uint32 match, IndexChanges& into) {
-		const EntryTable::Entry& old = fEntries.At(slot);
-		const EntryTable::Entry& current = now.At(match);
-		IndexChange change = ChangeOf(slot, IndexChange::Kind::kChanged);
-		change.statChanged = FactsDiffer(old.facts, current.facts);
-		DiffAttributes(fEntries.Attributes(slot), now.Attributes(match), change.attributes);
-		if (change.statChanged || !change.attributes.empty())
-			into.push_back(std::move(change));
-	};
-
-	// First the entries still at their place: the same node under the same
-	// name in the same folder. Both indexes are only read: threads take a
-	// range of slots each, their findings joined in slot order.
-	const unsigned threads = IndexThreads();
-	std::vector<IndexChanges> found(threads);
-	std::vector<std::vector<uint32>> unmetIn(threads);
-	InSlotRanges(fEntries.SlotLimit(), threads, [&](unsigned part, uint32 first, uint32 end) {
-		for (uint32 slot = first; slot < end; slot++) {
-			if (!fEntries.IsUsed(slot))
-				continue;
-			const EntryTable::Entry& old = fEntries.At(slot);
-			const uint32 folder = now.FindInode(FolderInode(slot));
-			const uint32 match = folder != EntryTable::kNone && S_ISDIR(now.At(folder).facts.mode)
-				? now.FindChild(folder, fEntries.Leaf(slot)) : EntryTable::kNone;
-			if (match == EntryTable::kNone || !SameNode(now.At(match).facts, old.facts)) {
-				unmetIn[part].push_back(slot);
-				continue;
-			}
-			met[match].store(1, std::memory_order_relaxed);
-			changed(slot, match, found[part]);
-		}
-	});
-	std::vector<uint32> unmet;
-	for (unsigned part = 0; part < threads; part++) {
-		for (IndexChange& change : found[part])
-			changes.push_back(std::move(change));
-		unmet.insert(unmet.end(), unmetIn[part].begin(), unmetIn[part].end());
-	}
-	// Then the others: moved when their node is somewhere not yet met.
-	std::vector<uint32> candidates;
-	for (const uint32 slot : unmet) {
-		const EntryTable::Entry& old = fEntries.At(slot);
-		candidates.clear();
-		now.FindAllInode(old.facts.inode, candidates);
-		uint32 match = EntryTable::kNone;
-		for (const uint32 candidate : candidates) {
-			if (candidate != EntryTable::kRoot && !met[candidate].load(std::memory_order_relaxed)
-				&& SameNode(now.At(candidate).facts, old.facts)) {
-				match = candidate;
-				break;
-			}
-		}
-		if (match == EntryTable::kNone) {
-			IndexChange change = ChangeOf(slot, IndexChange::Kind::kRemoved);
-			change.fromFolder = FolderInode(slot);
-			change.name = fEntries.Leaf(slot);
-			changes.push_back(std::move(change));
-			continue;
-		}
-		met[match].store(1, std::memory_order_relaxed);
-		IndexChange change = ChangeOf(slot, IndexChange::Kind::kMoved);
-		change.fromFolder = FolderInode(slot);
-		change.fromName = fEntries.Leaf(slot);
-		change.toFolder = fresh.FolderInode(match);
-		change.name = now.Leaf(match);
-		changes.push_back(std::move(change));
-		changed(slot, match, changes);
-	}
-	for (uint32 slot = 1; slot < now.SlotLimit(); slot++) {
-		if (!now.IsUsed(slot) || met[slot].load(std::memory_order_relaxed))
-			continue;
-		IndexChange change = fresh.ChangeOf(slot, IndexChange::Kind::kCreated);
-		change.toFolder = fresh.FolderInode(slot);
-		change.name = now.Leaf(slot);
-		changes.push_back(std::move(change));
 	}
 }
 

@@ -30,6 +30,10 @@ public:
 
 	// Reads the root; B_ENTRY_NOT_FOUND when the volume's folder is gone.
 	[[nodiscard]] status_t InitRoot();
+	// The same before the volume is read again (IndexRescan): a change of
+	// the root is told, and a folder that took the volume's path has none
+	// of the old one's entries.
+	[[nodiscard]] status_t ReadRootAgain(IndexChanges& changes);
 
 	dev_t Device() const { return fDevice; }
 	const std::string& HostRoot() const { return fHostRoot; }
@@ -89,10 +93,7 @@ public:
 	// walk went on, and was met before and after. Each of its entries is
 	// looked at again, and those no longer holding it are forgotten (their
 	// moves' events follow), so that no entry shows under a name it left.
-	void ForgetNamesLeftDuringTheWalk();
-
-	// Compares this (old) index with a freshly walked one of the same volume.
-	void Diff(const VolumeIndex& fresh, IndexChanges& changes) const;
+	void ForgetNamesLeftDuringTheWalk(IndexChanges& changes);
 
 	// Adds a new entry with, for a folder, its whole tree (walked here, on
 	// the calling thread).
@@ -119,6 +120,10 @@ public:
 	void KeepFolders(bool keep);
 
 private:
+	// Applies what it found with the operations below.
+	friend class IndexRescan;
+
+	void TakeRoot(EntryRecord&& root);
 	void RemoveTree(uint32 slot, IndexChanges& changes);
 	// The slots of the node's links but `except`: entries of that very
 	// node, not of one made later with its number.

@@ -2,7 +2,6 @@
 
 #include "QueryMatching.h"
 
-#include "index/IndexThreads.h"
 #include "index/IndexedEntry.h"
 #include "index/VolumeIndex.h"
 
@@ -215,21 +214,6 @@ LiveQueries::Publish(const VolumeIndex& index, const IndexChanges& changes)
 				Evaluate(index, *query, *entry.change);
 		}
 	}
-}
-
-
-void
-LiveQueries::PublishAll(const VolumeIndex& index)
-{
-	std::vector<LiveQuery*> queries;
-	for (LiveQuery* query : fQueries) {
-		if (query->device == index.Device())
-			queries.push_back(query);
-	}
-	// Each query scans an index that none of them changes, and tells its
-	// own target: they are spread over the processors, each query's
-	// updates still in their order.
-	InIndexThreads(queries.size(), [&](size_t i) { EvaluateAll(index, *queries[i]); });
 }
 
 

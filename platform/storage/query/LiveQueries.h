@@ -36,9 +36,6 @@ public:
 	// The updates of one batch of a volume's changes, the index as it is
 	// after the batch.
 	void Publish(const VolumeIndex& index, const IndexChanges& changes);
-	// Every query of the volume compared with the index afresh (its slots
-	// may all be new, as after a rescan).
-	void PublishAll(const VolumeIndex& index);
 
 	// When a relative date in some query next changes (seconds), and the
 	// re-evaluation of the queries whose dates have changed by now.

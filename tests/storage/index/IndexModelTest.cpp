@@ -3,6 +3,7 @@
 // delivers them), and the index must then equal a fresh walk of the tree.
 
 #include "index/EventApplier.h"
+#include "index/IndexRescan.h"
 #include "index/IndexWalk.h"
 #include "index/InotifyWatcher.h"
 #include "index/VolumeIndex.h"
@@ -21,6 +22,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -124,6 +126,16 @@ Describe(const VolumeIndex& index)
 }
 
 
+// The names random changes pick from: folders and files at a few depths,
+// some of them names of folders and of files in turn.
+std::vector<std::string>
+RandomNames()
+{
+	return {"a", "b", "a/c", "b/d", "a/f1", "b/f2", "a/c/f3", "b/d/f4", "e", "a/e", "b/d/e",
+		"f5"};
+}
+
+
 class IndexModel : public testing::Test {
 public:
 	void SetUp() override
@@ -195,14 +207,82 @@ public:
 		}
 	}
 
-	// The tree as it is now, walked into an index that watches nothing;
-	// with the index it replaces, as after an overflow.
-	std::unique_ptr<VolumeIndex> Walked(const VolumeIndex* previous = nullptr)
+	// What the service does when it looks again between batches: entries
+	// waiting for their folder tried again, files swept where a name came
+	// and went unseen, folders without a watch read again.
+	void Maintain()
+	{
+		std::map<dev_t, IndexChanges> waited;
+		if (fApplier->Waiting() > 0)
+			fApplier->TryWaiting(waited);
+		IndexChanges changes;
+		if (!fApplier->TakeUnseenNames().empty())
+			fIndex->SweepStatus(changes);
+		if (fIndex->WaitsForWatches())
+			fIndex->RetryWatches(changes);
+	}
+
+	// The tree as it is now, walked into an index that watches nothing.
+	std::unique_ptr<VolumeIndex> Walked()
 	{
 		auto index = std::make_unique<VolumeIndex>(kDevice, fRoot, fNoWatcher);
 		EXPECT_EQ(index->InitRoot(), B_OK);
-		platform::IndexWalk(*index, nullptr, previous).Run();
+		platform::IndexWalk(*index).Run();
 		return index;
+	}
+
+	// Reads the tree again into the index in place, as after an overflow,
+	// and gives back the changes told. during(), when given, runs while the
+	// walk does.
+	static IndexChanges Rescan(VolumeIndex& index, const std::function<void()>& during = nullptr)
+	{
+		IndexChanges changes;
+		EXPECT_EQ(index.ReadRootAgain(changes), B_OK);
+		platform::IndexRescan rescan(index, nullptr);
+		std::thread other;
+		if (during != nullptr)
+			other = std::thread(during);
+		EXPECT_TRUE(rescan.Walk());
+		if (other.joinable())
+			other.join();
+		rescan.Apply(changes);
+		if (getenv("HOLLISK_TRACE") != nullptr) {
+			for (const auto& change : changes)
+				printf("  rescan change %d node %llu slot %u %s -> %s\n", int(change.kind),
+					(unsigned long long)change.node, change.slot, change.fromName.c_str(),
+					change.name.c_str());
+		}
+		return changes;
+	}
+
+	// One change of a random kind to random names of the tree.
+	void RandomChange(std::mt19937& random, const std::vector<std::string>& names,
+		const std::string& step, bool trace)
+	{
+		const std::string one = names[random() % names.size()];
+		const std::string other = names[random() % names.size()];
+		const unsigned kind = random() % 12;
+		if (trace)
+			printf("%s: %u %s %s\n", step.c_str(), kind, one.c_str(), other.c_str());
+		switch (kind) {
+			case 0: (void)mkdir(At(one).c_str(), 0755); break;
+			case 1: {
+				const int fd = open(At(one).c_str(), O_CREAT | O_WRONLY, 0644);
+				if (fd >= 0)
+					close(fd);
+				break;
+			}
+			case 2: (void)setxattr(At(one).c_str(), "user.tag", "red", 3, 0); break;
+			case 3: (void)unlink(At(one).c_str()); (void)rmdir(At(one).c_str()); break;
+			case 4: (void)rename(At(one).c_str(), At(other).c_str()); break;
+			case 5: (void)link(At(one).c_str(), At(other).c_str()); break;
+			case 6: (void)rename(At(one).c_str(), (fOutside + "/away").c_str()); break;
+			case 7: (void)rename((fOutside + "/away").c_str(), At(one).c_str()); break;
+			case 8: (void)removexattr(At(one).c_str(), "user.tag"); break;
+			case 9: (void)setxattr(At(one).c_str(), "user.tag", "blue", 4, 0); break;
+			case 10: (void)truncate(At(one).c_str(), off_t(random() % 300)); break;
+			case 11: (void)symlink(other.c_str(), At(one).c_str()); break;
+		}
 	}
 
 	void ExpectLikeAFreshWalk(const std::string& what)
@@ -449,33 +529,9 @@ TEST_F(IndexModel, RandomBatchesLeaveTheIndexLikeAFreshWalk)
 		MakeFolders(folder);
 	Start();
 
-	std::vector<std::string> names = {"a", "b", "a/c", "b/d", "a/f1", "b/f2", "a/c/f3",
-		"b/d/f4", "e", "a/e", "b/d/e", "f5"};
-	const auto any = [&] { return names[random() % names.size()]; };
+	const std::vector<std::string> names = RandomNames();
 	const auto change = [&](int round, int step) {
-			const std::string one = any(), other = any();
-			const unsigned kind = random() % 12;
-			if (trace)
-				printf("%d.%d: %u %s %s\n", round, step, kind, one.c_str(), other.c_str());
-			switch (kind) {
-				case 0: (void)mkdir(At(one).c_str(), 0755); break;
-				case 1: {
-					const int fd = open(At(one).c_str(), O_CREAT | O_WRONLY, 0644);
-					if (fd >= 0)
-						close(fd);
-					break;
-				}
-				case 2: (void)setxattr(At(one).c_str(), "user.tag", "red", 3, 0); break;
-				case 3: (void)unlink(At(one).c_str()); (void)rmdir(At(one).c_str()); break;
-				case 4: (void)rename(At(one).c_str(), At(other).c_str()); break;
-				case 5: (void)link(At(one).c_str(), At(other).c_str()); break;
-				case 6: (void)rename(At(one).c_str(), (fOutside + "/away").c_str()); break;
-				case 7: (void)rename((fOutside + "/away").c_str(), At(one).c_str()); break;
-				case 8: (void)removexattr(At(one).c_str(), "user.tag"); break;
-				case 9: (void)setxattr(At(one).c_str(), "user.tag", "blue", 4, 0); break;
-				case 10: (void)truncate(At(one).c_str(), off_t(random() % 300)); break;
-				case 11: (void)symlink(other.c_str(), At(one).c_str()); break;
-			}
+		RandomChange(random, names, std::to_string(round) + "." + std::to_string(step), trace);
 	};
 	for (int round = 0; round < 30; round++) {
 		for (int step = 0; step < 25; step++)
@@ -542,19 +598,19 @@ TEST_F(IndexModel, AFolderWhoseWatchFoundNothingIsWatchedWhenFound)
 }
 
 
-// A walk again after an overflow reads attributes only where a node's status
-// changed since the index it replaces: the others keep what that index had
-// (here a stand-in that no read could give), the changed ones are read.
-TEST_F(IndexModel, AWalkAgainReadsAttributesOnlyWhereANodesStatusChanged)
+// A rescan reads attributes only where a node's status changed since the
+// index read it: the others keep what the index had (here a stand-in that
+// no read could give), the changed ones are read.
+TEST_F(IndexModel, ARescanReadsAttributesOnlyWhereANodesStatusChanged)
 {
 	MakeFolders("a/b");
 	for (const char* file : {"kept", "retagged", "untagged", "grown", "a/b/kept", "a/b/tagged"})
 		MakeFile(file, "red");
-	const std::unique_ptr<VolumeIndex> previous = Walked();
+	const std::unique_ptr<VolumeIndex> index = Walked();
 	const std::string standIn = "not what the host has";
-	EntryTable& entries = previous->Entries();
+	EntryTable& entries = index->Entries();
 	for (uint32 slot = 1; slot < entries.SlotLimit(); slot++) {
-		if (entries.IsUsed(slot) && !previous->IsFolder(slot)) {
+		if (entries.IsUsed(slot) && !index->IsFolder(slot)) {
 			platform::EntryRecord record;
 			record.facts = entries.At(slot).facts;
 			record.attributes = standIn;
@@ -568,15 +624,15 @@ TEST_F(IndexModel, AWalkAgainReadsAttributesOnlyWhereANodesStatusChanged)
 	Tag("a/b/tagged", "green");
 	MakeFile("new", "red");
 
-	const std::unique_ptr<VolumeIndex> again = Walked(previous.get());
+	Rescan(*index);
 	const std::unique_ptr<VolumeIndex> fresh = Walked();
 
 	std::map<std::string, std::string> read, expected;
-	for (const VolumeIndex* index : {again.get(), fresh.get()}) {
-		for (uint32 slot = 1; slot < index->Entries().SlotLimit(); slot++) {
-			if (index->Entries().IsUsed(slot) && !index->IsFolder(slot))
-				(index == again.get() ? read : expected)[
-					index->HostPath(slot).substr(fRoot.size())] = index->Entries().Attributes(slot);
+	for (const VolumeIndex* one : {index.get(), fresh.get()}) {
+		for (uint32 slot = 1; slot < one->Entries().SlotLimit(); slot++) {
+			if (one->Entries().IsUsed(slot) && !one->IsFolder(slot))
+				(one == index.get() ? read : expected)[
+					one->HostPath(slot).substr(fRoot.size())] = one->Entries().Attributes(slot);
 		}
 	}
 	for (const char* kept : {"/kept", "/a/b/kept"})
@@ -586,18 +642,249 @@ TEST_F(IndexModel, AWalkAgainReadsAttributesOnlyWhereANodesStatusChanged)
 
 
 // A folder's facts are read again without its attributes whenever something
-// changes in it; that must not pass for a read of its attributes, or a walk
-// after an overflow would keep attributes set on the folder meanwhile.
-TEST_F(IndexModel, AWalkAgainReadsAFolderWhoseFactsAloneWereReadSince)
+// changes in it; that must not pass for a read of its attributes, or a
+// rescan would keep attributes set on the folder meanwhile.
+TEST_F(IndexModel, ARescanReadsAFolderWhoseFactsAloneWereReadSince)
 {
 	MakeFolders("F");
-	const std::unique_ptr<VolumeIndex> previous = Walked();
+	const std::unique_ptr<VolumeIndex> index = Walked();
 	Tag("F", "red");
 	MakeFile("F/new");
 	IndexChanges changes;
-	previous->RefreshFacts(previous->Entries().FindChild(EntryTable::kRoot, "F"), changes);
+	index->RefreshFacts(index->Entries().FindChild(EntryTable::kRoot, "F"), changes);
 
-	EXPECT_EQ(Describe(*Walked(previous.get())), Describe(*Walked()));
+	Rescan(*index);
+	EXPECT_EQ(Describe(*index), Describe(*Walked()));
+}
+
+
+// What a rescan tells must be what it did: replayed from the index before,
+// its changes give the index after, entry by entry (a removal, a move and a
+// change each of an entry there, a creation of one not there), and no
+// entry differs from before without a change that names it.
+class ToldChanges {
+public:
+	struct Known {
+		uint64 folder;
+		std::string leaf;
+		uint64 node;
+		std::string line;	// everything the index has of it but its place
+	};
+	using Entries = std::map<uint64, Known>;	// by serial
+
+	static Entries Of(const VolumeIndex& index)
+	{
+		Entries known;
+		const EntryTable& entries = index.Entries();
+		for (uint32 slot = 1; slot < entries.SlotLimit(); slot++) {
+			if (!entries.IsUsed(slot))
+				continue;
+			const EntryTable::Entry& entry = entries.At(slot);
+			// Its place is told by the moves of its folders too.
+			std::string line = std::string(entries.Leaf(slot))
+				+ " mode=" + std::to_string(entry.facts.mode)
+				+ " size=" + std::to_string(entry.facts.size)
+				+ " modified=" + std::to_string(entry.facts.modified)
+				+ " owner=" + std::to_string(entry.facts.owner)
+				+ " attrs=" + std::string(entries.Attributes(slot));
+			known[entry.serial] = Known{index.FolderInode(slot), std::string(entries.Leaf(slot)),
+				entry.facts.inode, line};
+		}
+		return known;
+	}
+
+	// Empty when the changes take `before` to `after`; what went wrong
+	// otherwise.
+	static std::string Check(const Entries& before, const IndexChanges& changes,
+		const Entries& after, uint64 rootSerial)
+	{
+		Entries model = before;
+		std::set<uint64> named;
+		std::string wrong;
+		for (const platform::IndexChange& change : changes) {
+			if (change.serial == rootSerial)
+				continue;
+			named.insert(change.serial);
+			auto found = model.find(change.serial);
+			const std::string what = "serial " + std::to_string(change.serial) + " ("
+				+ change.name + ")";
+			switch (change.kind) {
+				case platform::IndexChange::Kind::kCreated:
+					if (found != model.end())
+						wrong += what + " created twice\n";
+					model[change.serial] = Known{change.toFolder, change.name, change.node, ""};
+					break;
+				case platform::IndexChange::Kind::kRemoved:
+					if (found == model.end() || found->second.folder != change.fromFolder
+						|| found->second.leaf != change.name)
+						wrong += what + " removed where it was not\n";
+					else
+						model.erase(found);
+					break;
+				case platform::IndexChange::Kind::kMoved:
+					if (found == model.end() || found->second.folder != change.fromFolder
+						|| found->second.leaf != change.fromName)
+						wrong += what + " moved from where it was not\n";
+					else
+						found->second = Known{change.toFolder, change.name, change.node, ""};
+					break;
+				case platform::IndexChange::Kind::kChanged:
+					if (found == model.end())
+						wrong += what + " changed while not there\n";
+					break;
+			}
+		}
+		for (const auto& [serial, known] : after) {
+			auto modelled = model.find(serial);
+			if (modelled == model.end() || modelled->second.folder != known.folder
+					|| modelled->second.leaf != known.leaf || modelled->second.node != known.node)
+				wrong += "serial " + std::to_string(serial) + " not told as " + known.line + "\n";
+			auto was = before.find(serial);
+			if (named.count(serial) == 0 && was != before.end() && was->second.line != known.line)
+				wrong += "untold: " + was->second.line + " -> " + known.line + "\n";
+		}
+		for (const auto& [serial, known] : model) {
+			if (after.count(serial) == 0)
+				wrong += "serial " + std::to_string(serial) + " told but not there: "
+					+ known.leaf + "\n";
+		}
+		return wrong;
+	}
+};
+
+
+// Random changes of every kind that the index never heard of (their events
+// dropped, as in an overflow), found by a rescan in place: the index must
+// equal a fresh walk, the changes told must be exactly what the rescan did,
+// and the index must go on following the tree by its events afterwards
+// (folders found by the rescan are watched). In every other round the tree
+// goes on changing while the rescan walks it; the events of those changes,
+// and the rescan that follows once the tree is quiet, bring the index level
+// with the tree.
+TEST_F(IndexModel, RandomChangesUnseenAreFoundByARescanAndToldAsDone)
+{
+	// HOLLISK_SEED replays a failing run; HOLLISK_TRACE prints its changes.
+	const char* given = getenv("HOLLISK_SEED");
+	const unsigned seed = given != nullptr ? unsigned(strtoul(given, nullptr, 10))
+		: unsigned(std::random_device()());
+	const bool trace = getenv("HOLLISK_TRACE") != nullptr;
+	SCOPED_TRACE("seed " + std::to_string(seed));
+	std::mt19937 random(seed);
+	for (const char* folder : {"a", "b", "a/c", "b/d"})
+		MakeFolders(folder);
+	Start();
+	const std::vector<std::string> names = RandomNames();
+	const uint64 rootSerial = fIndex->Entries().At(EntryTable::kRoot).serial;
+	int unsettled = 0;
+
+	for (int round = 0; round < 30; round++) {
+		const std::string name = "round " + std::to_string(round);
+		for (int step = 0; step < 40; step++)
+			RandomChange(random, names, name + "." + std::to_string(step), trace);
+		// Lost, as in an overflow: only the watches that ended are noted.
+		while (fWatcher.Wait(50)) {
+			FolderEventBatch batch;
+			fWatcher.Read(batch);
+			std::erase_if(batch.events, [](const platform::FolderEvent& event) {
+				return event.kind != platform::FolderEvent::Kind::kWatchGone;
+			});
+			ApplyBatch(batch);
+		}
+
+		const ToldChanges::Entries before = ToldChanges::Of(*fIndex);
+		if (trace) {
+			for (uint32 slot = 0; slot < fIndex->Entries().SlotLimit(); slot++) {
+				if (fIndex->Entries().IsUsed(slot))
+					printf("  before %u %s node %llu\n", slot, fIndex->HostPath(slot).c_str(),
+						(unsigned long long)fIndex->Entries().At(slot).facts.inode);
+			}
+			fflush(stdout);
+		}
+		const bool meanwhile = round % 2 == 1;
+		std::mt19937 during(seed + unsigned(round));
+		const IndexChanges changes = Rescan(*fIndex, meanwhile ? std::function<void()>([&] {
+			for (int step = 0; step < 40; step++)
+				RandomChange(during, names, name + " during " + std::to_string(step), trace);
+		}) : nullptr);
+		EXPECT_EQ(ToldChanges::Check(before, changes, ToldChanges::Of(*fIndex), rootSerial), "")
+			<< name;
+		if (!meanwhile)
+			ExpectLikeAFreshWalk(name + ", rescanned");
+		Apply();
+		Maintain();
+		if (meanwhile) {
+			// The events of changes that raced with the walk may not tell
+			// all: the service reads the volume once more when it is quiet.
+			if (Describe(*fIndex) != Describe(*Walked()))
+				unsettled++;
+			const ToldChanges::Entries settling = ToldChanges::Of(*fIndex);
+			const IndexChanges again = Rescan(*fIndex);
+			EXPECT_EQ(ToldChanges::Check(settling, again, ToldChanges::Of(*fIndex), rootSerial),
+				"") << name << ", settled";
+		}
+		ExpectLikeAFreshWalk(name + ", with the events since");
+
+		for (int step = 0; step < 20; step++)
+			RandomChange(random, names, name + " after " + std::to_string(step), trace);
+		Apply();
+		Maintain();
+		ExpectLikeAFreshWalk(name + ", changes after");
+		if (HasFailure())
+			return;
+	}
+	RecordProperty("rounds_left_to_settle", unsettled);
+}
+
+
+// Moves found by a rescan are told as moves of the entries the index had,
+// whatever else took their places: names swapped, a folder moved into a
+// folder made meanwhile, a file moved out of a folder that was deleted.
+TEST_F(IndexModel, ARescanTellsMovesAsMoves)
+{
+	MakeFolders("old/inner");
+	MakeFile("x", "red");
+	MakeFile("y", "blue");
+	MakeFile("old/inner/kept", "red");
+	MakeFile("old/leaving", "red");
+	const std::unique_ptr<VolumeIndex> index = Walked();
+	const EntryTable& entries = index->Entries();
+	const auto serialOf = [&](const std::string& path) {
+		uint32 slot = EntryTable::kRoot;
+		for (size_t start = 0; slot != EntryTable::kNone && start <= path.size();) {
+			const size_t end = std::min(path.find('/', start), path.size());
+			slot = entries.FindChild(slot, path.substr(start, end - start));
+			start = end + 1;
+		}
+		return slot == EntryTable::kNone ? 0 : entries.At(slot).serial;
+	};
+	const std::map<std::string, uint64> was = {{"x", serialOf("x")}, {"y", serialOf("y")},
+		{"inner", serialOf("old/inner")}, {"kept", serialOf("old/inner/kept")},
+		{"leaving", serialOf("old/leaving")}};
+
+	Rename(At("x"), At("t"));
+	Rename(At("y"), At("x"));
+	Rename(At("t"), At("y"));
+	MakeFolders("new");
+	Rename(At("old/inner"), At("new/inner"));
+	Rename(At("old/leaving"), At("left"));
+	std::filesystem::remove_all(At("old"));
+
+	const IndexChanges changes = Rescan(*index);
+	EXPECT_EQ(Describe(*index), Describe(*Walked()));
+	const std::map<std::string, uint64> now = {{"x", serialOf("y")}, {"y", serialOf("x")},
+		{"inner", serialOf("new/inner")}, {"kept", serialOf("new/inner/kept")},
+		{"leaving", serialOf("left")}};
+	EXPECT_EQ(now, was);
+	std::multiset<std::string> told;
+	for (const platform::IndexChange& change : changes) {
+		if (change.kind == platform::IndexChange::Kind::kMoved)
+			told.insert(change.fromName + ">" + change.name);
+		else if (change.kind != platform::IndexChange::Kind::kChanged)
+			told.insert((change.kind == platform::IndexChange::Kind::kCreated ? "+" : "-")
+				+ change.name);
+	}
+	EXPECT_EQ(told, (std::multiset<std::string>{"x>y", "y>x", "inner>inner", "leaving>left",
+		"+new", "-old"}));
 }
 
 }	// namespace
