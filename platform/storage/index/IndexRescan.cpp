@@ -9,6 +9,18 @@
 
 namespace platform {
 
+namespace {
+
+// Where a mover waits for its new place: a name no entry can have.
+std::string
+AsideName(uint32 slot)
+{
+	return "/" + std::to_string(slot);
+}
+
+}	// namespace
+
+
 IndexRescan::IndexRescan(VolumeIndex& index, const std::atomic<bool>* cancel)
 	:
 	VolumeWalk(index, cancel),
@@ -257,7 +269,7 @@ IndexRescan::Apply(IndexChanges& changes)
 	for (Placed* placed : movers) {
 		placed->fromFolder = fIndex.FolderInode(placed->mover);
 		placed->fromName = entries.Leaf(placed->mover);
-		entries.Relink(placed->mover, EntryTable::kRoot, "/" + std::to_string(placed->mover));
+		entries.Relink(placed->mover, EntryTable::kRoot, AsideName(placed->mover));
 	}
 	// The host gives a node one watch, whatever its entries: one that a
 	// folder listed by the walk has stays with it, whichever entry had it
@@ -291,9 +303,12 @@ IndexRescan::Apply(IndexChanges& changes)
 	// A mover whose new place is not in the index after all (its folder was
 	// replaced meanwhile, or it would hold itself) goes from where it was.
 	for (Placed* placed : movers) {
-		if (placed->moved)
-			continue;
-		fIndex.RemoveTree(placed->mover, changes);
+		const uint32 mover = placed->mover;
+		if (placed->moved || !entries.IsUsed(mover)
+			|| entries.At(mover).parent != EntryTable::kRoot
+			|| entries.Leaf(mover) != AsideName(mover))
+			continue;	// placed after all, by a folder read meanwhile
+		fIndex.RemoveTree(mover, changes);
 		changes.back().fromFolder = placed->fromFolder;
 		changes.back().name = placed->fromName;
 	}
