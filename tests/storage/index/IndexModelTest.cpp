@@ -255,6 +255,23 @@ public:
 		return changes;
 	}
 
+	// The seed of a random run: HOLLISK_SEED replays a failing one, whose
+	// changes HOLLISK_TRACE prints.
+	static unsigned RandomSeed()
+	{
+		const char* given = getenv("HOLLISK_SEED");
+		return given != nullptr ? unsigned(strtoul(given, nullptr, 10))
+			: unsigned(std::random_device()());
+	}
+
+	// The tree random changes start from, walked into the index under test.
+	void StartRandomTree()
+	{
+		for (const char* folder : {"a", "b", "a/c", "b/d"})
+			MakeFolders(folder);
+		Start();
+	}
+
 	// One change of a random kind to random names of the tree.
 	void RandomChange(std::mt19937& random, const std::vector<std::string>& names,
 		const std::string& step, bool trace)
@@ -518,16 +535,11 @@ INSTANTIATE_TEST_SUITE_P(Batches, IndexModelCases, testing::Values(
 // equal the tree once every batch is applied.
 TEST_F(IndexModel, RandomBatchesLeaveTheIndexLikeAFreshWalk)
 {
-	// HOLLISK_SEED replays a failing run; HOLLISK_TRACE prints its changes.
-	const char* given = getenv("HOLLISK_SEED");
-	const unsigned seed = given != nullptr ? unsigned(strtoul(given, nullptr, 10))
-		: unsigned(std::random_device()());
+	const unsigned seed = RandomSeed();
 	const bool trace = getenv("HOLLISK_TRACE") != nullptr;
 	SCOPED_TRACE("seed " + std::to_string(seed));
 	std::mt19937 random(seed);
-	for (const char* folder : {"a", "b", "a/c", "b/d"})
-		MakeFolders(folder);
-	Start();
+	StartRandomTree();
 
 	const std::vector<std::string> names = RandomNames();
 	const auto change = [&](int round, int step) {
@@ -763,16 +775,11 @@ public:
 // with the tree.
 TEST_F(IndexModel, RandomChangesUnseenAreFoundByARescanAndToldAsDone)
 {
-	// HOLLISK_SEED replays a failing run; HOLLISK_TRACE prints its changes.
-	const char* given = getenv("HOLLISK_SEED");
-	const unsigned seed = given != nullptr ? unsigned(strtoul(given, nullptr, 10))
-		: unsigned(std::random_device()());
+	const unsigned seed = RandomSeed();
 	const bool trace = getenv("HOLLISK_TRACE") != nullptr;
 	SCOPED_TRACE("seed " + std::to_string(seed));
 	std::mt19937 random(seed);
-	for (const char* folder : {"a", "b", "a/c", "b/d"})
-		MakeFolders(folder);
-	Start();
+	StartRandomTree();
 	const std::vector<std::string> names = RandomNames();
 	const uint64 rootSerial = fIndex->Entries().At(EntryTable::kRoot).serial;
 	int unsettled = 0;
