@@ -655,7 +655,7 @@ IndexService::Rescan(std::unique_lock<YieldingMutex>& lock, const std::vector<de
 		// between its listing and its parent's, a link made and written in
 		// a folder that then left the volume) the events may not tell all:
 		// the volume is read once more when it has been quiet a while.
-		if (walked && fWatcher.Wait(0))
+		if (walked && fWatcher.HasEvents())
 			fToSettle[device] = std::chrono::steady_clock::now() + kSettleTime;
 		if (walked)
 			rescan.Apply(changes);

@@ -133,6 +133,14 @@ InotifyWatcher::DeviceOf(int watch) const
 }
 
 
+bool
+InotifyWatcher::HasEvents() const
+{
+	struct pollfd events = {fEvents, POLLIN, 0};
+	return poll(&events, 1, 0) > 0 && (events.revents & POLLIN) != 0;
+}
+
+
 void
 InotifyWatcher::Wake()
 {

@@ -38,6 +38,8 @@ public:
 	// (milliseconds; -1 for none); true when events are ready.
 	bool Wait(int timeout);
 	void Wake();
+	// Whether events are ready now, leaving a wake-up for Wait.
+	bool HasEvents() const;
 	// Reads every event ready now, with a moment for a rename's second half.
 	void Read(FolderEventBatch& batch);
 	// The host's own list of this instance's watches: watch -> inode.
