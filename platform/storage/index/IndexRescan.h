@@ -48,7 +48,7 @@ private:
 		EntryRecord record;
 		// A folder: the index's entry of its node, wherever it is.
 		uint32 known = kNone;
-		// A folder walked: its finding.
+		// A folder entered here: its finding.
 		uint32 finding = kNone;
 		// Set by Apply: the index's entry of the node that moved here, and
 		// where it was.
