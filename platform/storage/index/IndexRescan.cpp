@@ -97,14 +97,10 @@ IndexRescan::ReadChild(const Folder& folder, const Listing& listing, int fd, con
 bool
 IndexRescan::TakeKnownAttributes(EntryRecord& record) const
 {
-	thread_local std::vector<uint32> slots;
-	slots.clear();
 	const EntryTable& entries = fIndex.Entries();
-	entries.FindAllInode(record.facts.inode, slots);
-	for (const uint32 slot : slots) {
+	for (const uint32 slot : fIndex.LinksOf(record.facts)) {
 		const EntryFacts& known = entries.At(slot).facts;
-		if (SameNode(known, record.facts) && known.statusChanged == record.facts.statusChanged
-			&& known.size == record.facts.size) {
+		if (known.statusChanged == record.facts.statusChanged && known.size == record.facts.size) {
 			record.attributes = entries.Attributes(slot);
 			return true;
 		}
@@ -116,16 +112,9 @@ IndexRescan::TakeKnownAttributes(EntryRecord& record) const
 uint32
 IndexRescan::KnownFolder(const EntryFacts& facts) const
 {
-	thread_local std::vector<uint32> slots;
-	slots.clear();
-	const EntryTable& entries = fIndex.Entries();
-	entries.FindAllInode(facts.inode, slots);
-	for (const uint32 slot : slots) {
-		if (slot != EntryTable::kRoot && S_ISDIR(entries.At(slot).facts.mode)
-			&& SameNode(entries.At(slot).facts, facts))
-			return slot;
-	}
-	return kNone;
+	// A folder has one entry.
+	const std::vector<uint32> links = fIndex.LinksOf(facts);
+	return links.empty() ? kNone : links.front();
 }
 
 
@@ -207,7 +196,6 @@ IndexRescan::ClaimMovers(std::vector<Placed*>& movers)
 	// not met. A node met at its place as well moved while the walk went
 	// on, when it has no name to spare and its place no longer holds it.
 	const EntryTable& entries = fIndex.Entries();
-	std::vector<uint32> links;
 	const auto free = [this](uint32 slot) {
 		return slot < fSlotLimit && fMet[slot].load(std::memory_order_relaxed) == 0;
 	};
@@ -226,12 +214,10 @@ IndexRescan::ClaimMovers(std::vector<Placed*>& movers)
 					&& (free(placed.known) || movedOn(placed.known)))
 					mover = placed.known;
 			} else {
-				links.clear();
-				entries.FindAllInode(facts.inode, links);
+				std::vector<uint32> links = fIndex.LinksOf(facts);
 				std::erase_if(links, [&](uint32 link) {
-					return link == EntryTable::kRoot || link >= fSlotLimit
-						|| fMet[link].load(std::memory_order_relaxed) == kMoving
-						|| !SameNode(entries.At(link).facts, facts);
+					return link >= fSlotLimit
+						|| fMet[link].load(std::memory_order_relaxed) == kMoving;
 				});
 				for (const uint32 link : links) {
 					if (free(link)) {
@@ -304,18 +290,18 @@ IndexRescan::Apply(IndexChanges& changes)
 	// replaced meanwhile, or it would hold itself) goes from where it was.
 	for (Placed* placed : movers) {
 		const uint32 mover = placed->mover;
-		if (placed->moved || !entries.IsUsed(mover)
-			|| entries.At(mover).parent != EntryTable::kRoot
+		if (placed->moved) {
+			if (fIndex.IsFolder(mover))
+				FolderMap::Default().Moved(fIndex.Device(), ino_t(entries.At(mover).facts.inode),
+					fIndex.HostPath(mover));
+			continue;
+		}
+		if (!entries.IsUsed(mover) || entries.At(mover).parent != EntryTable::kRoot
 			|| entries.Leaf(mover) != AsideName(mover))
 			continue;	// placed after all, by a folder read meanwhile
 		fIndex.RemoveTree(mover, changes);
 		changes.back().fromFolder = placed->fromFolder;
 		changes.back().name = placed->fromName;
-	}
-	for (Placed* placed : movers) {
-		if (placed->moved && fIndex.IsFolder(placed->mover))
-			FolderMap::Default().Moved(fIndex.Device(),
-				ino_t(entries.At(placed->mover).facts.inode), fIndex.HostPath(placed->mover));
 	}
 	// A node met under more names than it has moved while it was walked.
 	fIndex.ForgetNamesLeftDuringTheWalk(changes);
@@ -390,9 +376,7 @@ IndexRescan::ApplyChange(uint32 slot, EntryRecord&& record, IndexChanges& change
 {
 	// Each link was read on its own: no sharing with the others.
 	EntryTable& entries = fIndex.Entries();
-	IndexChange change = fIndex.ChangeOf(slot, IndexChange::Kind::kChanged);
-	change.statChanged = FactsDiffer(entries.At(slot).facts, record.facts);
-	DiffAttributes(entries.Attributes(slot), record.attributes, change.attributes);
+	IndexChange change = fIndex.ChangeTo(slot, record.facts, record.attributes);
 	if (record.attributes == entries.Attributes(slot))
 		entries.UpdateFacts(slot, record.facts);
 	else

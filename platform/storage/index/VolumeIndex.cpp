@@ -66,6 +66,16 @@ VolumeIndex::ChangeOf(uint32 slot, IndexChange::Kind kind) const
 }
 
 
+IndexChange
+VolumeIndex::ChangeTo(uint32 slot, const EntryFacts& facts, std::string_view attributes) const
+{
+	IndexChange change = ChangeOf(slot, IndexChange::Kind::kChanged);
+	change.statChanged = FactsDiffer(fEntries.At(slot).facts, facts);
+	DiffAttributes(fEntries.Attributes(slot), attributes, change.attributes);
+	return change;
+}
+
+
 VolumeIndex::VolumeIndex(dev_t device, std::string hostRoot, FolderWatcher& watcher)
 	:
 	fDevice(device),
@@ -100,9 +110,7 @@ VolumeIndex::ReadRootAgain(IndexChanges& changes)
 	if (!fEmptiedOut && !SameNode(root.facts, fEntries.At(EntryTable::kRoot).facts))
 		EmptyOut(changes);
 	else if (!fEmptiedOut) {
-		IndexChange change = ChangeOf(EntryTable::kRoot, IndexChange::Kind::kChanged);
-		change.statChanged = FactsDiffer(fEntries.At(EntryTable::kRoot).facts, root.facts);
-		DiffAttributes(fEntries.Attributes(EntryTable::kRoot), root.attributes, change.attributes);
+		IndexChange change = ChangeTo(EntryTable::kRoot, root.facts, root.attributes);
 		if (change.statChanged || !change.attributes.empty())
 			changes.push_back(std::move(change));
 	}
@@ -447,9 +455,7 @@ VolumeIndex::Store(uint32 slot, EntryRecord&& record, IndexChanges& changes)
 	const EntryTable::Entry& entry = fEntries.At(slot);
 	if (!SameNode(record.facts, entry.facts))
 		return false;
-	IndexChange change = ChangeOf(slot, IndexChange::Kind::kChanged);
-	change.statChanged = FactsDiffer(entry.facts, record.facts);
-	DiffAttributes(fEntries.Attributes(slot), record.attributes, change.attributes);
+	IndexChange change = ChangeTo(slot, record.facts, record.attributes);
 	UpdateNode(slot, std::move(record), std::move(change), changes);
 	return true;
 }
@@ -570,9 +576,7 @@ VolumeIndex::ShareWithLinks(uint32 slot, IndexChanges& changes)
 	// A copy: each update below may move the table's bytes.
 	const std::string attributes(fEntries.Attributes(slot));
 	for (const uint32 link : links) {
-		IndexChange other = ChangeOf(link, IndexChange::Kind::kChanged);
-		other.statChanged = FactsDiffer(fEntries.At(link).facts, entry.facts);
-		DiffAttributes(fEntries.Attributes(link), attributes, other.attributes);
+		IndexChange other = ChangeTo(link, entry.facts, attributes);
 		if (!other.statChanged && other.attributes.empty())
 			continue;
 		other.otherLink = true;

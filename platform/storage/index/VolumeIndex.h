@@ -111,6 +111,10 @@ public:
 
 	// A change of the entry at slot, about its node.
 	IndexChange ChangeOf(uint32 slot, IndexChange::Kind kind) const;
+	// The change in place that the entry at slot would see if it took these
+	// facts and attributes: nothing to tell when neither flag nor list says
+	// anything changed.
+	IndexChange ChangeTo(uint32 slot, const EntryFacts& facts, std::string_view attributes) const;
 
 	// While the index keeps folders, a folder it opens (its path checked
 	// once to lead to it) stays open, and is read through, until it stops
