@@ -278,7 +278,8 @@ BM_SweepStatus(benchmark::State& state)
 	for (auto _ : state) {
 		const double start = ProcessCpuSeconds();
 		platform::IndexChanges changes;
-		index.SweepStatus(changes);
+		for (uint32 next = 0; next != platform::EntryTable::kNone;)
+			next = index.SweepStatus(next, 4096, changes);
 		cpu += ProcessCpuSeconds() - start;
 		benchmark::DoNotOptimize(changes.size());
 	}

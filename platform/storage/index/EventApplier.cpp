@@ -46,23 +46,32 @@ void
 EventApplier::Apply(const std::vector<FolderEvent>& events,
 	std::map<dev_t, IndexChanges>& changes)
 {
+	using Name = std::pair<int, std::string>;	// watch, leaf
 	struct Source {
 		dev_t device;
 		uint32 folder;
 		std::string leaf;
+		Name name;
 	};
 	std::map<uint32, Source> moves;	// cookie -> first half of a pair
 	std::vector<std::pair<dev_t, uint32>> touched;
 	// Reading an entry reads its state now (attributes included), so one
 	// read per name serves every event for it up to the next rename or
 	// deletion.
-	std::set<std::pair<int, std::string>> refreshed;
+	std::set<Name> refreshed;
 	// Volumes where something happened that can no longer be read where it
 	// happened (a folder gone since): a node with links elsewhere may have
 	// changed.
 	std::set<dev_t> unsure;
-	// Names made in the batch: whether any was written.
-	std::map<std::pair<int, std::string>, bool> made;
+	// Names made in the batch (created, linked or moved in from outside),
+	// and whether each may have been gone before its entry was read: what
+	// was done through such a name to a node the index knows by another
+	// shows nowhere else. Only a sweep of every file's status finds it.
+	std::map<Name, bool> made;
+	const auto gone = [&](const Name& name) {
+		if (auto found = made.find(name); found != made.end())
+			found->second = true;
+	};
 
 	// Each volume keeps the folders it opens to the end of the batch.
 	std::vector<VolumeIndex*> keeping;
@@ -104,6 +113,7 @@ EventApplier::Apply(const std::vector<FolderEvent>& events,
 			auto source = moves.find(event.cookie);
 			if (event.kind == FolderEvent::Kind::kMovedTo && source != moves.end()) {
 				forget(source->second);
+				gone(source->second.name);
 				moves.erase(source);
 			}
 			// News of a folder that has left: lost, but for what it did to
@@ -117,24 +127,27 @@ EventApplier::Apply(const std::vector<FolderEvent>& events,
 		touched.emplace_back(device, folder);
 		switch (event.kind) {
 			case FolderEvent::Kind::kChanged:
-				if (event.created) {
-					made[{event.watch, event.name}] = false;	// a new name, unwritten yet
-				} else if (event.written) {
-					auto name = made.find({event.watch, event.name});
-					if (name != made.end())
-						name->second = true;
-				}
+				// A folder made is unwatched until read: a link may have
+				// come and gone in it unseen. Its status cannot tell, as
+				// the host stamps a folder made and changed within a
+				// clock tick alike.
+				if (event.created && event.folder)
+					fToSweep.insert(device);
+				else if (event.created)
+					made.try_emplace({event.watch, event.name}, false);
 				if (refreshed.emplace(event.watch, event.name).second)
 					Refresh(*index, folder, event.name, changes[device]);
 				break;
 			case FolderEvent::Kind::kMovedFrom:
 				refreshed.clear();
 				if (event.paired) {
-					moves[event.cookie] = Source{device, folder, event.name};
+					moves[event.cookie] = Source{device, folder, event.name,
+						{event.watch, event.name}};
 					break;
 				}
 				// Moved out of every watched folder: gone now, before any
 				// entry that takes its name later in the batch.
+				gone({event.watch, event.name});
 				index->Forget(folder, event.name, changes[device]);
 				break;
 			case FolderEvent::Kind::kDeleted:
@@ -142,14 +155,27 @@ EventApplier::Apply(const std::vector<FolderEvent>& events,
 				// any other event has been renamed or deleted, and the
 				// event saying which is still to come.
 				refreshed.erase({event.watch, event.name});
+				gone({event.watch, event.name});
 				index->Forget(folder, event.name, changes[device]);
 				break;
 			case FolderEvent::Kind::kMovedTo: {
 				refreshed.clear();
+				// What had the name is replaced; a name made here goes on
+				// at its new place.
+				const Name to{event.watch, event.name};
+				gone(to);
 				auto source = moves.find(event.cookie);
 				if (source == moves.end()) {
+					if (event.folder)
+						fToSweep.insert(device);	// as a folder made here
+					else
+						made.try_emplace(to, false);
 					Refresh(*index, folder, event.name, changes[device]);
 					break;
+				}
+				if (auto moved = made.find(source->second.name); moved != made.end()) {
+					made[to] = made[to] || moved->second;
+					made.erase(source->second.name);
 				}
 				if (source->second.device == device) {
 					if (!index->Move(source->second.folder, source->second.leaf, folder,
@@ -170,14 +196,19 @@ EventApplier::Apply(const std::vector<FolderEvent>& events,
 		}
 	}
 	// Halves whose other half was never applied.
-	for (const auto& [cookie, source] : moves)
+	for (const auto& [cookie, source] : moves) {
 		forget(source);
-	for (const auto& [name, written] : made) {
+		gone(source.name);
+	}
+	for (const auto& [name, maybeGone] : made) {
 		VolumeIndex* index;
 		uint32 folder;
-		if (!written && resolve(name.first, &index, &folder)
-			&& index->Entries().FindChild(folder, name.second) == EntryTable::kNone)
-			fUnseenNames.insert(index->Device());
+		if (!resolve(name.first, &index, &folder)) {
+			if (const dev_t former = fFormerDeviceOf(name.first); former != dev_t(-1))
+				fToSweep.insert(former);
+		} else if (maybeGone
+			|| index->Entries().FindChild(folder, name.second) == EntryTable::kNone)
+			fToSweep.insert(index->Device());
 	}
 	RetryWaiting(changes, touched, unsure);
 	for (const dev_t device : unsure) {
@@ -198,10 +229,10 @@ EventApplier::Apply(const std::vector<FolderEvent>& events,
 
 
 std::set<dev_t>
-EventApplier::TakeUnseenNames()
+EventApplier::TakeVolumesToSweep()
 {
 	std::set<dev_t> volumes;
-	volumes.swap(fUnseenNames);
+	volumes.swap(fToSweep);
 	return volumes;
 }
 

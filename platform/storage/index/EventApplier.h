@@ -45,10 +45,11 @@ public:
 	// at them (with no batch to come, they would wait for the next one).
 	size_t Waiting() const { return fRetries.size(); }
 	void TryWaiting(std::map<dev_t, IndexChanges>& changes);
-	// Volumes where a name was made, never written and gone before it was
-	// read: it may have been a link through which a node the index knows
-	// by another name was changed, which no event of that name tells.
-	std::set<dev_t> TakeUnseenNames();
+	// Volumes where a name was made and gone before it was read, or a
+	// folder was unwatched for a while: either may have held a link through
+	// which a node the index knows by another name was changed, which no
+	// event tells. Only a sweep of every file's status finds it.
+	std::set<dev_t> TakeVolumesToSweep();
 
 private:
 	struct Retry {
@@ -69,7 +70,7 @@ private:
 	DeviceOfWatch fFormerDeviceOf;
 	WatchEnded fWatchEnded;
 	std::vector<Retry> fRetries;
-	std::set<dev_t> fUnseenNames;
+	std::set<dev_t> fToSweep;
 };
 
 }	// namespace platform

@@ -25,11 +25,12 @@ struct FolderEvent {
 	// both (a first half alone moved out of every watched folder).
 	uint32 cookie = 0;
 	bool paired = false;
-	// For kChanged: whether the name was made (not a folder), and whether
-	// it was written. A name made, never written and gone when read may
-	// have been a link to a node the index knows by another name.
+	// For kChanged: whether the name was made (a file, a link or a folder).
+	// A name made and gone before it is read may have been a link to a node
+	// the index knows by another name, changed through it unseen.
 	bool created = false;
-	bool written = false;
+	// Whether the name is that of a folder.
+	bool folder = false;
 };
 
 struct FolderEventBatch {

@@ -27,6 +27,9 @@ constexpr int kLookAgainMilliseconds = 500;
 // How long a volume read again while it changed must be quiet before it is
 // read once more.
 constexpr auto kSettleTime = std::chrono::seconds(1);
+// How many files a sweep of file status looks at while it holds the lock,
+// a few milliseconds' work: batches and fetches go between.
+constexpr size_t kSweepFiles = 4096;
 
 }	// namespace
 
@@ -458,6 +461,8 @@ IndexService::Run()
 				timeout = int(std::min<int64>(fClock.MillisecondsUntil(next) + 5, INT_MAX));
 			if (NeedsLooking() && (timeout < 0 || timeout > kLookAgainMilliseconds))
 				timeout = kLookAgainMilliseconds;
+			if (!fSweeping.empty())
+				timeout = 0;
 		}
 		const bool ready = fWatcher.Wait(timeout);
 
@@ -492,7 +497,7 @@ IndexService::HandleEvents(FolderEventBatch& batch, std::unique_lock<YieldingMut
 		});
 	}
 	fApplier.Apply(batch.events, changes);
-	fToSweep.merge(fApplier.TakeUnseenNames());
+	fToSweep.merge(fApplier.TakeVolumesToSweep());
 	for (auto& [device, list] : changes) {
 		VolumeIndex* index = Find(device);
 		if (index != nullptr && !list.empty())
@@ -513,7 +518,8 @@ IndexService::HandleEvents(FolderEventBatch& batch, std::unique_lock<YieldingMut
 bool
 IndexService::NeedsLooking() const
 {
-	if (fApplier.Waiting() > 0 || !fToSweep.empty() || !fToSettle.empty())
+	if (fApplier.Waiting() > 0 || !fToSweep.empty() || !fSweeping.empty()
+		|| !fToSettle.empty())
 		return true;
 	for (const auto& [device, index] : fVolumes) {
 		if (index->IsEmptiedOut() || index->WaitsForWatches())
@@ -537,20 +543,30 @@ IndexService::Maintain(std::unique_lock<YieldingMutex>& lock)
 	// A stat of every file: busy hosts make and remove names all the time,
 	// so a sweep waits for a tick, and for ten times as long as the last one
 	// took, which keeps sweeping to a tenth of this thread's time at most.
+	// It goes a few thousand files at a time, the lock given way between.
 	const auto now = std::chrono::steady_clock::now();
-	if (!fToSweep.empty() && now >= fNextSweep) {
-		for (const dev_t device : fToSweep) {
-			if (VolumeIndex* index = Find(device)) {
-				IndexChanges swept;
-				index->SweepStatus(swept);
-				if (!swept.empty())
-					Dispatch(*index, swept);
-			}
-		}
+	if (fSweeping.empty() && !fToSweep.empty() && now >= fNextSweep) {
+		for (const dev_t device : fToSweep)
+			fSweeping[device] = 0;
 		fToSweep.clear();
-		const auto took = std::chrono::steady_clock::now() - now;
-		fNextSweep = now + std::max<std::chrono::steady_clock::duration>(
-			std::chrono::milliseconds(kLookAgainMilliseconds), 10 * took);
+		fSweepTook = {};
+	}
+	if (!fSweeping.empty()) {
+		const auto sweeping = fSweeping.begin();
+		if (VolumeIndex* index = Find(sweeping->first)) {
+			IndexChanges swept;
+			sweeping->second = index->SweepStatus(sweeping->second, kSweepFiles, swept);
+			if (!swept.empty())
+				Dispatch(*index, swept);
+		} else
+			sweeping->second = EntryTable::kNone;
+		if (sweeping->second == EntryTable::kNone)
+			fSweeping.erase(sweeping);
+		const auto end = std::chrono::steady_clock::now();
+		fSweepTook += end - now;
+		if (fSweeping.empty())
+			fNextSweep = end + std::max<std::chrono::steady_clock::duration>(
+				std::chrono::milliseconds(kLookAgainMilliseconds), 10 * fSweepTook);
 	}
 	std::vector<dev_t> back;
 	for (auto& [device, index] : fVolumes) {

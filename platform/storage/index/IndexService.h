@@ -128,10 +128,14 @@ private:
 	// Volumes walked again by the service's thread, their index read by the
 	// walk meanwhile: not to be dropped until it ends.
 	std::set<dev_t> fRescanning;
-	// Volumes whose files are to be stat'ed again (EventApplier's unseen
-	// names), and when that may next be done.
+	// Volumes whose files are to be stat'ed again (see EventApplier's
+	// TakeVolumesToSweep), and when that may next be done; the volumes
+	// being swept, each with the folder slot to go on from, and the time
+	// the sweep has taken so far.
 	std::set<dev_t> fToSweep;
 	std::chrono::steady_clock::time_point fNextSweep;
+	std::map<dev_t, uint32> fSweeping;
+	std::chrono::steady_clock::duration fSweepTook{};
 	// Volumes read again while they changed: read once more when they have
 	// been quiet for a while (see Rescan).
 	std::map<dev_t, std::chrono::steady_clock::time_point> fToSettle;

@@ -212,8 +212,8 @@ InotifyWatcher::ReadReady(FolderEventBatch& batch, std::unordered_map<uint32, si
 				continue;	// about the folder itself: its parent reports it
 			FolderEvent event{FolderEvent::Kind::kChanged, header.wd,
 				std::string(name, strnlen(name, header.len)), header.cookie, false};
-			event.created = (header.mask & IN_CREATE) != 0 && (header.mask & IN_ISDIR) == 0;
-			event.written = (header.mask & (IN_MODIFY | IN_CLOSE_WRITE)) != 0;
+			event.created = (header.mask & IN_CREATE) != 0;
+			event.folder = (header.mask & IN_ISDIR) != 0;
 			if ((header.mask & IN_DELETE) != 0) {
 				event.kind = FolderEvent::Kind::kDeleted;
 			} else if ((header.mask & IN_MOVED_FROM) != 0) {

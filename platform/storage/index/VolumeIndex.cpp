@@ -533,10 +533,13 @@ VolumeIndex::RefreshLinkedNodes(IndexChanges& changes)
 }
 
 
-void
-VolumeIndex::SweepStatus(IndexChanges& changes)
+uint32
+VolumeIndex::SweepStatus(uint32 from, size_t files, IndexChanges& changes)
 {
-	for (uint32 folder = 0; folder < fEntries.SlotLimit(); folder++) {
+	size_t looked = 0;
+	for (uint32 folder = from; folder < fEntries.SlotLimit(); folder++) {
+		if (looked >= files)
+			return folder;
 		if (!fEntries.IsUsed(folder) || !IsFolder(folder)
 			|| fEntries.At(folder).firstChild == EntryTable::kNone)
 			continue;
@@ -548,6 +551,7 @@ VolumeIndex::SweepStatus(IndexChanges& changes)
 			const EntryTable::Entry& entry = fEntries.At(child);
 			if (!S_ISREG(entry.facts.mode))
 				continue;
+			looked++;
 			const std::string leaf(fEntries.Leaf(child));
 			EntryRecord record;
 			if (EntryReader::ReadAt(opened.Fd(), leaf.c_str(), false, &record) != B_OK
@@ -559,6 +563,7 @@ VolumeIndex::SweepStatus(IndexChanges& changes)
 			(void)Store(child, std::move(record), changes);
 		}
 	}
+	return EntryTable::kNone;
 }
 
 

@@ -106,8 +106,10 @@ public:
 	void RefreshLinkedNodes(IndexChanges& changes);
 	// Reads again every file whose status changed since the index read it
 	// (a stat of each, its attributes where it changed): what was done
-	// through a link made and gone unseen shows only so.
-	void SweepStatus(IndexChanges& changes);
+	// through a link made and gone unseen shows only so. Sweeps the folders
+	// from slot `from` on until about `files` files are looked at, and
+	// gives back the slot to go on from, or EntryTable::kNone once done.
+	uint32 SweepStatus(uint32 from, size_t files, IndexChanges& changes);
 
 	// A change of the entry at slot, about its node.
 	IndexChange ChangeOf(uint32 slot, IndexChange::Kind kind) const;

@@ -216,8 +216,11 @@ public:
 		if (fApplier->Waiting() > 0)
 			fApplier->TryWaiting(waited);
 		IndexChanges changes;
-		if (!fApplier->TakeUnseenNames().empty())
-			fIndex->SweepStatus(changes);
+		if (!fApplier->TakeVolumesToSweep().empty()) {
+			uint32 next = 0;
+			while (next != EntryTable::kNone)
+				next = fIndex->SweepStatus(next, 100, changes);
+		}
 		if (fIndex->WaitsForWatches())
 			fIndex->RetryWatches(changes);
 	}
@@ -279,27 +282,30 @@ public:
 		const std::string one = names[random() % names.size()];
 		const std::string other = names[random() % names.size()];
 		const unsigned kind = random() % 12;
-		if (trace)
-			printf("%s: %u %s %s\n", step.c_str(), kind, one.c_str(), other.c_str());
+		int done = 0;
 		switch (kind) {
-			case 0: (void)mkdir(At(one).c_str(), 0755); break;
+			case 0: done = mkdir(At(one).c_str(), 0755); break;
 			case 1: {
 				const int fd = open(At(one).c_str(), O_CREAT | O_WRONLY, 0644);
 				if (fd >= 0)
 					close(fd);
+				done = fd >= 0 ? 0 : -1;
 				break;
 			}
-			case 2: (void)setxattr(At(one).c_str(), "user.tag", "red", 3, 0); break;
-			case 3: (void)unlink(At(one).c_str()); (void)rmdir(At(one).c_str()); break;
-			case 4: (void)rename(At(one).c_str(), At(other).c_str()); break;
-			case 5: (void)link(At(one).c_str(), At(other).c_str()); break;
-			case 6: (void)rename(At(one).c_str(), (fOutside + "/away").c_str()); break;
-			case 7: (void)rename((fOutside + "/away").c_str(), At(one).c_str()); break;
-			case 8: (void)removexattr(At(one).c_str(), "user.tag"); break;
-			case 9: (void)setxattr(At(one).c_str(), "user.tag", "blue", 4, 0); break;
-			case 10: (void)truncate(At(one).c_str(), off_t(random() % 300)); break;
-			case 11: (void)symlink(other.c_str(), At(one).c_str()); break;
+			case 2: done = setxattr(At(one).c_str(), "user.tag", "red", 3, 0); break;
+			case 3: done = unlink(At(one).c_str()) == 0 ? 0 : rmdir(At(one).c_str()); break;
+			case 4: done = rename(At(one).c_str(), At(other).c_str()); break;
+			case 5: done = link(At(one).c_str(), At(other).c_str()); break;
+			case 6: done = rename(At(one).c_str(), (fOutside + "/away").c_str()); break;
+			case 7: done = rename((fOutside + "/away").c_str(), At(one).c_str()); break;
+			case 8: done = removexattr(At(one).c_str(), "user.tag"); break;
+			case 9: done = setxattr(At(one).c_str(), "user.tag", "blue", 4, 0); break;
+			case 10: done = truncate(At(one).c_str(), off_t(random() % 300)); break;
+			case 11: done = symlink(other.c_str(), At(one).c_str()); break;
 		}
+		if (trace)
+			printf("%s: %u %s %s%s\n", step.c_str(), kind, one.c_str(), other.c_str(),
+				done == 0 ? "" : " (failed)");
 	}
 
 	void ExpectLikeAFreshWalk(const std::string& what)
@@ -381,11 +387,13 @@ TEST_P(IndexModelCases, OneBatchOfChangesLeavesTheIndexLikeAFreshWalk)
 	Start();
 	GetParam().changes(*this);
 	Apply();
+	Maintain();
 	ExpectLikeAFreshWalk(GetParam().name);
 	if (GetParam().later == nullptr)
 		return;
 	GetParam().later(*this);
 	Apply();
+	Maintain();
 	ExpectLikeAFreshWalk(std::string(GetParam().name) + ", later");
 }
 
@@ -525,14 +533,92 @@ INSTANTIATE_TEST_SUITE_P(Batches, IndexModelCases, testing::Values(
 			t.MakeFile("a", "red");
 			t.MakeFile("b", "blue");
 		},
-		[](IndexModel& t) { t.Rename(t.At("a"), t.At("b")); }}),
+		[](IndexModel& t) { t.Rename(t.At("a"), t.At("b")); }},
+	// A node changed through a name the index never reads: no event names
+	// the node's other link, and only its status time shows the change.
+	Case{"WrittenThroughALinkMadeAndRemoved",
+		[](IndexModel& t) { t.MakeFile("x"); },
+		[](IndexModel& t) {
+			ASSERT_EQ(link(t.At("x").c_str(), t.At("y").c_str()), 0);
+			ASSERT_EQ(truncate(t.At("y").c_str(), 7), 0);
+			ASSERT_EQ(unlink(t.At("y").c_str()), 0);
+		}},
+	Case{"ChangedThroughALinkRenamedOver",
+		[](IndexModel& t) {
+			t.MakeFile("x");
+			t.MakeFile("z");
+		},
+		[](IndexModel& t) {
+			ASSERT_EQ(link(t.At("x").c_str(), t.At("y").c_str()), 0);
+			t.Tag("y", "red");
+			t.Rename(t.At("z"), t.At("y"));
+		}},
+	Case{"ChangedThroughALinkWhoseFolderLeaves",
+		[](IndexModel& t) {
+			t.MakeFile("x");
+			t.MakeFolders("B");
+		},
+		[](IndexModel& t) {
+			ASSERT_EQ(link(t.At("x").c_str(), t.At("B/y").c_str()), 0);
+			ASSERT_EQ(truncate(t.At("B/y").c_str(), 7), 0);
+			t.Rename(t.At("B"), t.fOutside + "/B");
+		}},
+	Case{"ChangedThroughALinkMovedInAndOut",
+		[](IndexModel& t) {
+			t.MakeFile("x");
+			ASSERT_EQ(link(t.At("x").c_str(), (t.fOutside + "/y").c_str()), 0);
+		},
+		[](IndexModel& t) {
+			t.Rename(t.fOutside + "/y", t.At("y"));
+			t.Tag("y", "red");
+			t.Rename(t.At("y"), t.fOutside + "/y");
+		}},
+	Case{"ChangedThroughALinkInAFolderMadeMeanwhile",
+		[](IndexModel& t) { t.MakeFile("x"); },
+		[](IndexModel& t) {
+			t.MakeFolders("N");
+			ASSERT_EQ(link(t.At("x").c_str(), t.At("N/y").c_str()), 0);
+			ASSERT_EQ(truncate(t.At("N/y").c_str(), 7), 0);
+			ASSERT_EQ(unlink(t.At("N/y").c_str()), 0);
+		}},
+	Case{"ChangedThroughALinkInAFolderMovedInFromOutside",
+		[](IndexModel& t) {
+			t.MakeFile("x");
+			std::filesystem::create_directories(t.fOutside + "/F/c");
+		},
+		[](IndexModel& t) {
+			t.Rename(t.fOutside + "/F", t.At("F"));
+			ASSERT_EQ(link(t.At("x").c_str(), t.At("F/c/y").c_str()), 0);
+			t.Tag("F/c/y", "red");
+			ASSERT_EQ(unlink(t.At("F/c/y").c_str()), 0);
+		}}),
 	[](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+
+// A stat of every file is the price of a name that may have been such a
+// link, or of a folder made (unwatched until read): changes that leave
+// nothing unread ask for none.
+TEST_F(IndexModel, ChangesThatLeaveNothingUnreadAskForNoSweep)
+{
+	MakeFolders("A/sub");
+	MakeFile("A/a", "red");
+	Start();
+	MakeFile("A/new", "blue");
+	ASSERT_EQ(truncate(At("A/new").c_str(), 5), 0);
+	Rename(At("A/a"), At("A/b"));
+	Rename(At("A/sub"), At("sub"));
+	ASSERT_EQ(link(At("A/b").c_str(), At("sub/c").c_str()), 0);
+	Apply();
+	EXPECT_TRUE(fApplier->TakeVolumesToSweep().empty());
+	ExpectLikeAFreshWalk("after");
+}
 
 
 // Random changes of every kind, several runs of them, each applied as one
 // batch while the tree goes on changing (as it does on a busy host, where a
 // batch is read and applied while the next one is made): the index must
-// equal the tree once every batch is applied.
+// equal the tree once every batch is applied and the service has looked
+// again between batches.
 TEST_F(IndexModel, RandomBatchesLeaveTheIndexLikeAFreshWalk)
 {
 	const unsigned seed = RandomSeed();
@@ -556,6 +642,7 @@ TEST_F(IndexModel, RandomBatchesLeaveTheIndexLikeAFreshWalk)
 			change(round, step);
 		ApplyBatch(early);
 		Apply();
+		Maintain();
 		ExpectLikeAFreshWalk("round " + std::to_string(round));
 		if (HasFailure())
 			return;
