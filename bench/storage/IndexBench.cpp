@@ -275,15 +275,22 @@ BM_SweepStatus(benchmark::State& state)
 	}
 	platform::IndexWalk(index).Run();
 	double cpu = 0;
+	// The service holds its lock for one step of the sweep at a time.
+	std::chrono::steady_clock::duration longestStep{};
 	for (auto _ : state) {
 		const double start = ProcessCpuSeconds();
 		platform::IndexChanges changes;
-		for (uint32 next = 0; next != platform::EntryTable::kNone;)
-			next = index.SweepStatus(next, 4096, changes);
+		for (uint32 next = 0; next != platform::EntryTable::kNone;) {
+			const auto stepStart = std::chrono::steady_clock::now();
+			next = index.SweepStatus(next, platform::VolumeIndex::kSweepStep, changes);
+			longestStep = std::max(longestStep, std::chrono::steady_clock::now() - stepStart);
+		}
 		cpu += ProcessCpuSeconds() - start;
 		benchmark::DoNotOptimize(changes.size());
 	}
 	state.counters["cpu_us_per_entry"] = cpu * 1e6 / Entries() / double(state.iterations());
+	state.counters["longest_step_ms"] =
+		std::chrono::duration<double, std::milli>(longestStep).count();
 }
 BENCHMARK(BM_SweepStatus)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

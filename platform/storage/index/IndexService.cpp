@@ -27,9 +27,6 @@ constexpr int kLookAgainMilliseconds = 500;
 // How long a volume read again while it changed must be quiet before it is
 // read once more.
 constexpr auto kSettleTime = std::chrono::seconds(1);
-// How many files a sweep of file status looks at while it holds the lock,
-// a few milliseconds' work: batches and fetches go between.
-constexpr size_t kSweepFiles = 4096;
 
 }	// namespace
 
@@ -555,7 +552,7 @@ IndexService::Maintain(std::unique_lock<YieldingMutex>& lock)
 		const auto sweeping = fSweeping.begin();
 		if (VolumeIndex* index = Find(sweeping->first)) {
 			IndexChanges swept;
-			sweeping->second = index->SweepStatus(sweeping->second, kSweepFiles, swept);
+			sweeping->second = index->SweepStatus(sweeping->second, VolumeIndex::kSweepStep, swept);
 			if (!swept.empty())
 				Dispatch(*index, swept);
 		} else

@@ -110,6 +110,9 @@ public:
 	// from slot `from` on until about `files` files are looked at, and
 	// gives back the slot to go on from, or EntryTable::kNone once done.
 	uint32 SweepStatus(uint32 from, size_t files, IndexChanges& changes);
+	// The files a sweep looks at in one step while the service holds its
+	// lock, a few milliseconds' work: batches and fetches go between.
+	static constexpr size_t kSweepStep = 4096;
 
 	// A change of the entry at slot, about its node.
 	IndexChange ChangeOf(uint32 slot, IndexChange::Kind kind) const;
