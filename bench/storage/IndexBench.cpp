@@ -710,6 +710,52 @@ BM_BurstOfChanges(benchmark::State& state)
 BENCHMARK(BM_BurstOfChanges)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 
+// A change told while the index sweeps every file's status, as it does
+// after a folder is made (a link may have come and gone in it before it was
+// watched): the sweep gives the lock way every few thousand files, so a
+// change waits a step of it, not the whole sweep. Each round makes a folder
+// and changes a file over and over until the sweep it asks for is done.
+void
+BM_ChangeToldDuringASweep(benchmark::State& state)
+{
+	const std::string root = Tree();
+	BurstWatchers watchers(root);
+	platform::IndexService& service = platform::IndexService::Default();
+	std::chrono::steady_clock::duration longest{};
+	int told = 0;
+	for (auto _ : state) {
+		const uint64_t sweeps = service.Sweeps();
+		const std::string folder = root + "/sweep-" + std::to_string(told);
+		if (mkdir(folder.c_str(), 0755) != 0) {
+			state.SkipWithError("no folder made");
+			break;
+		}
+		const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+		while (service.Sweeps() == sweeps && std::chrono::steady_clock::now() < giveUp) {
+			auto start = std::chrono::steady_clock::now();
+			if (!watchers.FlagAndWait(std::chrono::seconds(5))) {
+				state.SkipWithError("a change was never told");
+				break;
+			}
+			longest = std::max(longest, std::chrono::steady_clock::now() - start);
+			start = std::chrono::steady_clock::now();
+			watchers.Unflag(std::chrono::seconds(5));
+			longest = std::max(longest, std::chrono::steady_clock::now() - start);
+			told += 2;
+		}
+		(void)rmdir(folder.c_str());
+		if (service.Sweeps() == sweeps) {
+			state.SkipWithError("no sweep");
+			break;
+		}
+	}
+	state.counters["longest_ms"] = std::chrono::duration<double, std::milli>(longest).count();
+	state.counters["changes_told"] = told;
+}
+BENCHMARK(BM_ChangeToldDuringASweep)->Iterations(1)->Unit(benchmark::kMillisecond)
+	->UseRealTime();
+
+
 // What a result view's first fetch costs per match: the refs and nodes of
 // every file, then a node watch for each, from state.range(0) threads at
 // once (as several views start together), the watches stopped after.

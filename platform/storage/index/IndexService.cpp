@@ -561,9 +561,11 @@ IndexService::Maintain(std::unique_lock<YieldingMutex>& lock)
 			fSweeping.erase(sweeping);
 		const auto end = std::chrono::steady_clock::now();
 		fSweepTook += end - now;
-		if (fSweeping.empty())
+		if (fSweeping.empty()) {
+			fSweeps++;
 			fNextSweep = end + std::max<std::chrono::steady_clock::duration>(
 				std::chrono::milliseconds(kLookAgainMilliseconds), 10 * fSweepTook);
+		}
 	}
 	std::vector<dev_t> back;
 	for (auto& [device, index] : fVolumes) {

@@ -78,6 +78,8 @@ public:
 	// Times the host's event queue overflowed and was recovered by a
 	// rescan (tests and benchmarks read it).
 	uint64 Overflows() const { return fOverflows.load(); }
+	// Sweeps of every file's status done (benchmarks read it).
+	uint64 Sweeps() const { return fSweeps.load(); }
 
 	// Benchmarks: drops every index (and its watches), so that the next use
 	// walks again; the heap bytes and entry count of one volume's index.
@@ -155,6 +157,7 @@ private:
 	std::thread fThread;
 	std::map<dev_t, size_t> fReportedUnwatched;
 	std::atomic<uint64> fOverflows{0};
+	std::atomic<uint64> fSweeps{0};
 	bool fStopping = false;
 };
 

@@ -534,6 +534,28 @@ INSTANTIATE_TEST_SUITE_P(Batches, IndexModelCases, testing::Values(
 			t.MakeFile("b", "blue");
 		},
 		[](IndexModel& t) { t.Rename(t.At("a"), t.At("b")); }},
+	Case{"FolderTaggedThenMoved",
+		[](IndexModel& t) {
+			t.MakeFolders("P/D");
+			t.MakeFolders("Q");
+			t.MakeFile("P/f");
+		},
+		[](IndexModel& t) {
+			t.Tag("P/D", "red");
+			t.Tag("P/f", "red");
+			t.Rename(t.At("P/D"), t.At("Q/D"));
+			t.Rename(t.At("P/f"), t.At("Q/f"));
+		}},
+	Case{"FolderTaggedThenMovedOutOfItsFolderWhichMoves",
+		[](IndexModel& t) {
+			t.MakeFolders("P/D");
+			t.MakeFolders("Q");
+		},
+		[](IndexModel& t) {
+			t.Tag("P/D", "red");
+			t.Rename(t.At("P"), t.At("Q/P"));
+			t.Rename(t.At("Q/P/D"), t.At("D"));
+		}},
 	// A node changed through a name the index never reads: no event names
 	// the node's other link, and only its status time shows the change.
 	Case{"WrittenThroughALinkMadeAndRemoved",
