@@ -537,10 +537,11 @@ IndexService::Maintain(std::unique_lock<YieldingMutex>& lock)
 				Dispatch(*index, list);
 		}
 	}
-	// A stat of every file: busy hosts make and remove names all the time,
-	// so a sweep waits for a tick, and for ten times as long as the last one
-	// took, which keeps sweeping to a tenth of this thread's time at most.
-	// It goes a few thousand files at a time, the lock given way between.
+	// A stat of every file: busy hosts make folders, and make and remove
+	// names, all the time, so a sweep waits for a tick, and for ten times as
+	// long as the last one took, which keeps sweeping to a tenth of this
+	// thread's time at most. It goes a few thousand files at a time, the
+	// lock given way between.
 	const auto now = std::chrono::steady_clock::now();
 	if (fSweeping.empty() && !fToSweep.empty() && now >= fNextSweep) {
 		for (const dev_t device : fToSweep)
