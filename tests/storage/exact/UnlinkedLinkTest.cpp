@@ -74,4 +74,26 @@ TEST_F(ExactTest, ChangesThroughALinkMadeAndRemovedInOneBatchShowInTheOtherLinks
 	EXPECT_TRUE(Exact()) << "tagged through B/y, which is gone: A/x is red";
 }
 
+
+// The same through a folder made a moment before, not watched yet when the
+// link comes and goes in it: the node matches before and after, and must
+// stay a member through the link's short life.
+TEST_F(ExactTest, ALinkMadeAndRemovedInANewFolderLeavesTheNodeAMember)
+{
+	ASSERT_EQ(mkdir(Host("A").c_str(), 0755), 0);
+	ASSERT_TRUE(Touch(Host("A/x")));
+	ASSERT_TRUE(TagRed(Host("A/x")));
+	Watch({RedTag(), LargerThan150()});
+	ASSERT_TRUE(Exact()) << "before";
+
+	for (int round = 0; round < 20; round++) {
+		const std::string folder = Host("N" + std::to_string(round));
+		ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+		ASSERT_EQ(link(Host("A/x").c_str(), (folder + "/y").c_str()), 0);
+		ASSERT_EQ(setxattr((folder + "/y").c_str(), "user.year", "2000", 4, 0), 0);
+		ASSERT_EQ(unlink((folder + "/y").c_str()), 0);
+		EXPECT_TRUE(Exact()) << "round " << round;
+	}
+}
+
 }	// namespace
