@@ -9,15 +9,13 @@
 
 ResultTable::NodeIndex::const_iterator
 ResultTable::Named(NodeIndex::const_iterator first, NodeIndex::const_iterator end,
-	const BMessage* message, const char* folderField, const char* nameField)
+	const BMessage* message, const char* folderField, const char* nameField) const
 {
-	// A node of one link: whatever the message names, the record is that.
-	if (first == end || std::next(first) == end)
-		return first;
 	int64 folder;
 	const char* name;
-	if (message != nullptr && message->FindInt64(folderField, &folder) == B_OK
-		&& message->FindString(nameField, &name) == B_OK) {
+	const bool named = message != nullptr && message->FindInt64(folderField, &folder) == B_OK
+		&& message->FindString(nameField, &name) == B_OK;
+	if (named) {
 		for (auto each = first; each != end; ++each) {
 			const entry_ref& ref = each->second->ref;
 			if (ref.directory == ino_t(folder) && ref.name != nullptr
@@ -25,10 +23,13 @@ ResultTable::Named(NodeIndex::const_iterator first, NodeIndex::const_iterator en
 				return each;
 		}
 	}
-	// The first in ref order.
-	auto lowest = first;
-	for (auto each = std::next(first); each != end; ++each) {
-		if (each->second->ref < lowest->second->ref)
+	// The first in ref order; for a message that names another entry, of
+	// the records whose name no longer leads to the node.
+	auto lowest = end;
+	for (auto each = first; each != end; ++each) {
+		if (named && (fStillNamed == nullptr || fStillNamed(*each->second)))
+			continue;
+		if (lowest == end || each->second->ref < lowest->second->ref)
 			lowest = each;
 	}
 	return lowest;

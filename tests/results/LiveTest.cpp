@@ -164,6 +164,25 @@ TEST_F(LiveResults, DeletedMatchLeavesNoRowNoRecordNoWatchAndOneReport)
 }
 
 
+// Two links of one node match; one is removed. The node monitor and the
+// live query both tell of that link: the other keeps its row and record.
+TEST_F(LiveResults, RemovedLinkLeavesTheOtherLinkOfItsNode)
+{
+	MakeMatch("one");
+	ASSERT_EQ(link(fBoot.Host(Data("one")).c_str(), fBoot.Host(Data("two")).c_str()), 0);
+	AwaitIndex(2);
+	Open();
+	ASSERT_TRUE(Reaches("rows one two | records one two"));
+	Settle();
+
+	ASSERT_EQ(unlink(fBoot.Host(Data("two")).c_str()), 0);
+	EXPECT_TRUE(Reaches("rows one | records one"));
+	Settle();
+	EXPECT_EQ(State(), "rows one | records one");
+	EXPECT_EQ(Counts().back(), 1);
+}
+
+
 TEST_F(LiveResults, NodeMonitorRemovalDropsRowAndRecordWithoutAReport)
 {
 	MakeMatch("one");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -45,6 +46,8 @@ TableOfLinks()
 TEST(ResultTable, ANodeIsFoundUnderTheNameAMessageGivesElseByItsFirstRecord)
 {
 	ResultTable table = TableOfLinks();
+	// 20/x no longer leads to its node (renamed, unseen yet); the rest do.
+	table.SetStillNamed([](const result& record) { return strcmp(record.ref.name, "x") != 0; });
 
 	struct Case {
 		ino_t node;
@@ -53,12 +56,13 @@ TEST(ResultTable, ANodeIsFoundUnderTheNameAMessageGivesElseByItsFirstRecord)
 		const char* expected;
 	} cases[] = {
 		{100, 10, "single", "10/single"},
-		// A node of one link is found whatever name the message gives.
-		{100, 99, "other", "10/single"},
+		// Another link of a node whose one record still names it: no match.
+		{100, 99, "other", "none"},
 		{200, 20, "x", "20/x"},
 		{200, 20, "z", "20/z"},
 		{200, 10, "a", "10/a"},
-		{200, 20, "nothing", "10/a"},
+		// A name no record has: the record whose name is out of date.
+		{200, 20, "nothing", "20/x"},
 		{200, 0, "x", "10/a"},
 		{300, 10, "single", "none"},
 	};
@@ -107,10 +111,13 @@ TEST(ResultTable, TakingANodesRecordSaysWhetherItsNodeKeepsOthers)
 		bool nodeLeft;
 	} steps[] = {
 		{200, &naming, "20/x", true},
+		// x is gone, told again: the others still name their node.
+		{200, &naming, "none", true},
 		{200, nullptr, "10/a", true},
-		{200, &naming, "20/z", false},	// x is gone: the only one left
+		{200, nullptr, "20/z", false},
 		{200, nullptr, "none", false},
-		{100, &naming, "10/single", false},
+		{100, &naming, "none", false},
+		{100, nullptr, "10/single", false},
 	};
 	for (const Step& step : steps) {
 		result taken;
