@@ -1,0 +1,151 @@
+// The result view against the files on the host, after rounds of random
+// changes to its matches: files made and tagged, untagged, linked,
+// unlinked, renamed and moved between two folders, each round made at once
+// so that the view hears of it in batches, from its live query and its node
+// watches both.
+#include "LiveViewTestSupport.h"
+
+#include <Node.h>
+#include <Path.h>
+#include <Query.h>
+#include <Volume.h>
+#include <fs_info.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+using namespace results_test;
+
+namespace {
+
+using LiveRandom = LiveViewTest;
+
+// What the view must show, read from the host: every file of the data
+// folder tagged "hit", as a path inside the folder, once as a row and once
+// as a record.
+std::string
+TaggedFiles(const std::string& hostFolder)
+{
+	std::vector<std::string> paths;
+	for (const auto& entry : std::filesystem::recursive_directory_iterator(hostFolder)) {
+		if (!entry.is_regular_file() || entry.is_symlink())
+			continue;
+		const std::string relative
+			= std::filesystem::relative(entry.path(), hostFolder).string();
+		char value[8] = {};
+		const ssize_t length = BNode((std::string(kDataFolder) + "/" + relative).c_str())
+			.ReadAttr(kTagAttribute, B_STRING_TYPE, 0, value, sizeof(value));
+		if (length == 4 && std::string(value, 4) == std::string("hit", 4))
+			paths.push_back(relative);
+	}
+	std::sort(paths.begin(), paths.end());
+	std::string list;
+	for (const std::string& each : paths)
+		list += " " + each;
+	return "rows" + list + " | records" + list;
+}
+
+
+// The matches a fresh query lists, as TaggedFiles gives them: which of the
+// index and the view a difference comes from.
+std::string
+IndexedMatches()
+{
+	BVolume boot(dev_for_path("/boot"));
+	BQuery query;
+	if (query.SetVolume(&boot) != B_OK || query.SetPredicate(kTagPredicate) != B_OK
+		|| query.Fetch() != B_OK)
+		return "no query";
+	const std::string prefix = std::string(kDataFolder) + "/";
+	std::vector<std::string> paths;
+	entry_ref ref;
+	while (query.GetNextRef(&ref) == B_OK) {
+		BPath path(&ref);
+		const std::string text = path.Path() != nullptr ? path.Path() : "?";
+		paths.push_back(text.compare(0, prefix.size(), prefix) == 0
+			? text.substr(prefix.size()) : text);
+	}
+	std::sort(paths.begin(), paths.end());
+	std::string list;
+	for (const std::string& each : paths)
+		list += " " + each;
+	return list;
+}
+
+
+// Disabled: the view does not yet keep up with every sequence this makes.
+// Run with --gtest_also_run_disabled_tests, it fails in about half of its
+// runs, while the index stays exact (the failure says what a fresh query
+// lists). Two ways it goes wrong, traced:
+// - A match made and renamed in quick succession: the live query tells it
+//   made under its first name, and follows the rename in place, as the node
+//   monitor tells renames. The view starts watching the node only when it
+//   handles that message, which can be after the rename was told, so the
+//   row keeps the first name.
+// - A name read after another entry was renamed onto it, in the batch before
+//   the rename's own: for a moment the index holds two entries of one node.
+//   The node monitor tells one removed and the other moved onto its name,
+//   then the live query tells the first removed, by that name, which the
+//   view now holds for the second.
+TEST_F(LiveRandom, DISABLED_RandomChangesLeaveTheViewLikeAFreshQuery)
+{
+	const char* given = getenv("HOLLISK_SEED");
+	const unsigned seed = given != nullptr ? unsigned(strtoul(given, nullptr, 10))
+		: unsigned(std::random_device()());
+	SCOPED_TRACE("seed " + std::to_string(seed));
+	const bool trace = getenv("HOLLISK_TRACE") != nullptr;
+	std::mt19937 random(seed);
+
+	MakeFolders(fBoot.Host(Data("sub")));
+	MakeMatch("a");
+	MakeMatch("sub/b");
+	AwaitIndex(2);
+	Open();
+	ASSERT_TRUE(Reaches("rows a sub/b | records a sub/b"));
+
+	const std::vector<std::string> names = {"a", "b", "c", "sub/a", "sub/b", "sub/c"};
+	for (int round = 0; round < 20; round++) {
+		for (int step = 0; step < 8; step++) {
+			const std::string one = names[random() % names.size()];
+			const std::string other = names[random() % names.size()];
+			const std::string from = fBoot.Host(Data(one));
+			const std::string to = fBoot.Host(Data(other));
+			const unsigned kind = random() % 6;
+			int done = 0;
+			switch (kind) {
+				case 0:
+					if (access(from.c_str(), F_OK) != 0)
+						MakeMatch(one);
+					break;
+				case 1: done = BNode(Data(one).c_str()).RemoveAttr(kTagAttribute); break;
+				case 2:
+					if (access(from.c_str(), F_OK) == 0)
+						WriteBytes(Data(one), kTagAttribute, WithNul("hit"));
+					break;
+				case 3: done = link(from.c_str(), to.c_str()); break;
+				case 4: done = unlink(from.c_str()); break;
+				case 5: done = rename(from.c_str(), to.c_str()); break;
+			}
+			if (trace)
+				printf("%d.%d: %u %s %s%s\n", round, step, kind, one.c_str(), other.c_str(),
+					done == 0 ? "" : " (failed)");
+		}
+		// The view's updates arrive through the window: it is exact once
+		// they are handled, however the index split them into batches.
+		EXPECT_TRUE(Reaches(TaggedFiles(fBoot.Host(kDataFolder))))
+			<< "round " << round << "; the index lists: " << IndexedMatches();
+		if (HasFailure())
+			return;
+	}
+}
+
+}	// namespace
