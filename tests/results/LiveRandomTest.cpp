@@ -29,6 +29,18 @@ namespace {
 
 using LiveRandom = LiveViewTest;
 
+// The paths sorted, each after a space.
+std::string
+Listed(std::vector<std::string> paths)
+{
+	std::sort(paths.begin(), paths.end());
+	std::string list;
+	for (const std::string& each : paths)
+		list += " " + each;
+	return list;
+}
+
+
 // What the view must show, read from the host: every file of the data
 // folder tagged "hit", as a path inside the folder, once as a row and once
 // as a record.
@@ -47,10 +59,7 @@ TaggedFiles(const std::string& hostFolder)
 		if (length == 4 && std::string(value, 4) == std::string("hit", 4))
 			paths.push_back(relative);
 	}
-	std::sort(paths.begin(), paths.end());
-	std::string list;
-	for (const std::string& each : paths)
-		list += " " + each;
+	const std::string list = Listed(std::move(paths));
 	return "rows" + list + " | records" + list;
 }
 
@@ -74,11 +83,7 @@ IndexedMatches()
 		paths.push_back(text.compare(0, prefix.size(), prefix) == 0
 			? text.substr(prefix.size()) : text);
 	}
-	std::sort(paths.begin(), paths.end());
-	std::string list;
-	for (const std::string& each : paths)
-		list += " " + each;
-	return list;
+	return Listed(std::move(paths));
 }
 
 

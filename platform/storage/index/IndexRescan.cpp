@@ -323,7 +323,7 @@ IndexRescan::ApplyFinding(Finding& finding, IndexChanges& changes)
 			PlaceUnwalked(parent, finding.leaf, std::move(finding.now), changes);
 			return;
 		}
-		finding.slot = Create(parent, finding.leaf, std::move(finding.now), changes);
+		finding.slot = fIndex.Create(parent, finding.leaf, std::move(finding.now), changes);
 	} else if (finding.known != kNone)
 		finding.slot = finding.known;
 	if (finding.slot == kNone)
@@ -347,27 +347,13 @@ IndexRescan::PlaceUnwalked(uint32 folder, const std::string& leaf, EntryRecord&&
 	if (fListed.count(NodeKey(record.facts)) != 0) {
 		// Listed under another name: one of the two is left by the node
 		// (VolumeIndex::ForgetNamesLeftDuringTheWalk), or both hold it.
-		Create(folder, leaf, std::move(record), changes);
+		fIndex.Create(folder, leaf, std::move(record), changes);
 		return;
 	}
 	// Met here while the walk went elsewhere for it, and listed nowhere (it
 	// moved meanwhile): read as the events read a new folder, with
 	// everything in it.
 	fIndex.AddTree(folder, leaf, std::move(record), changes);
-}
-
-
-uint32
-IndexRescan::Create(uint32 folder, const std::string& leaf, EntryRecord&& record,
-	IndexChanges& changes)
-{
-	EntryTable& entries = fIndex.Entries();
-	const uint32 slot = entries.Insert(folder, leaf, std::move(record));
-	IndexChange change = fIndex.ChangeOf(slot, IndexChange::Kind::kCreated);
-	change.toFolder = entries.At(folder).facts.inode;
-	change.name = leaf;
-	changes.push_back(std::move(change));
-	return slot;
 }
 
 
@@ -400,7 +386,7 @@ IndexRescan::Place(Finding& finding, Placed& placed, IndexChanges& changes)
 		return;
 	}
 	if (placed.mover == kNone) {
-		const uint32 slot = Create(finding.slot, placed.leaf, std::move(placed.record),
+		const uint32 slot = fIndex.Create(finding.slot, placed.leaf, std::move(placed.record),
 			changes);
 		if (placed.finding != kNone)
 			fFindings[placed.finding]->slot = slot;
@@ -408,12 +394,10 @@ IndexRescan::Place(Finding& finding, Placed& placed, IndexChanges& changes)
 	}
 	if (fIndex.IsBelow(finding.slot, placed.mover))
 		return;
-	IndexChange change = fIndex.ChangeOf(placed.mover, IndexChange::Kind::kMoved);
+	// Told from where it was before it stepped aside.
+	IndexChange change = fIndex.Relink(placed.mover, finding.slot, placed.leaf);
 	change.fromFolder = placed.fromFolder;
 	change.fromName = placed.fromName;
-	change.toFolder = entries.At(finding.slot).facts.inode;
-	change.name = placed.leaf;
-	entries.Relink(placed.mover, finding.slot, placed.leaf);
 	changes.push_back(std::move(change));
 	placed.moved = true;
 	ApplyChange(placed.mover, std::move(placed.record), changes);

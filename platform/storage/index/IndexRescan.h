@@ -101,8 +101,6 @@ private:
 
 	void ClaimMovers(std::vector<Placed*>& movers);
 	void ApplyFinding(Finding& finding, IndexChanges& changes);
-	uint32 Create(uint32 folder, const std::string& leaf, EntryRecord&& record,
-		IndexChanges& changes);
 	// A folder found at folder/leaf that the walk did not enter there.
 	void PlaceUnwalked(uint32 folder, const std::string& leaf, EntryRecord&& record,
 		IndexChanges& changes);

@@ -600,13 +600,14 @@ IndexService::Maintain(std::unique_lock<YieldingMutex>& lock)
 			Dispatch(*index, changes);
 	}
 	for (auto settling = fToSettle.begin(); settling != fToSettle.end();) {
-		if (settling->second <= now && Find(settling->first) != nullptr
+		if (settling->second > now) {
+			++settling;
+			continue;
+		}
+		if (Find(settling->first) != nullptr
 			&& std::find(back.begin(), back.end(), settling->first) == back.end())
 			back.push_back(settling->first);
-		if (settling->second <= now)
-			settling = fToSettle.erase(settling);
-		else
-			++settling;
+		settling = fToSettle.erase(settling);
 	}
 	if (!back.empty())
 		Rescan(lock, back);

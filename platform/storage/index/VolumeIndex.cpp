@@ -703,12 +703,7 @@ VolumeIndex::Move(uint32 fromFolder, std::string_view fromLeaf, uint32 toFolder,
 	if (replaced != EntryTable::kNone)
 		RemoveTree(replaced, changes);
 
-	IndexChange change = ChangeOf(slot, IndexChange::Kind::kMoved);
-	change.fromFolder = fEntries.At(fromFolder).facts.inode;
-	change.fromName = std::string(fromLeaf);
-	change.toFolder = fEntries.At(toFolder).facts.inode;
-	change.name = std::string(toLeaf);
-	fEntries.Relink(slot, toFolder, toLeaf);
+	IndexChange change = Relink(slot, toFolder, toLeaf);
 
 	// The entry may have changed on its way (read above through its new
 	// folder, or by its new path where that folder could not be checked).
@@ -726,6 +721,32 @@ VolumeIndex::Move(uint32 fromFolder, std::string_view fromLeaf, uint32 toFolder,
 	if (isFolder)
 		FolderMap::Default().Moved(fDevice, ino_t(node), HostPath(slot));
 	return placed;
+}
+
+
+uint32
+VolumeIndex::Create(uint32 folder, std::string_view leaf, EntryRecord&& record,
+	IndexChanges& changes)
+{
+	const uint32 slot = fEntries.Insert(folder, leaf, std::move(record));
+	IndexChange change = ChangeOf(slot, IndexChange::Kind::kCreated);
+	change.toFolder = fEntries.At(folder).facts.inode;
+	change.name = std::string(leaf);
+	changes.push_back(std::move(change));
+	return slot;
+}
+
+
+IndexChange
+VolumeIndex::Relink(uint32 slot, uint32 folder, std::string_view leaf)
+{
+	IndexChange change = ChangeOf(slot, IndexChange::Kind::kMoved);
+	change.fromFolder = FolderInode(slot);
+	change.fromName = fEntries.Leaf(slot);
+	change.toFolder = fEntries.At(folder).facts.inode;
+	change.name = std::string(leaf);
+	fEntries.Relink(slot, folder, leaf);
+	return change;
 }
 
 
@@ -813,24 +834,14 @@ VolumeIndex::AddTree(uint32 folder, std::string_view leaf, EntryRecord&& record,
 		if (isFolder) {
 			const uint32 other = SameFolderElsewhere(item.record.facts, &seen);
 			if (other != EntryTable::kNone && !seen && !IsBelow(item.folder, other)) {
-				IndexChange change = ChangeOf(other, IndexChange::Kind::kMoved);
-				change.fromFolder = FolderInode(other);
-				change.fromName = fEntries.Leaf(other);
-				change.toFolder = fEntries.At(item.folder).facts.inode;
-				change.name = item.leaf;
-				fEntries.Relink(other, item.folder, item.leaf);
+				changes.push_back(Relink(other, item.folder, item.leaf));
 				fEntries.Update(other, std::move(item.record));
-				changes.push_back(std::move(change));
 				FolderMap::Default().Moved(fDevice, ino_t(fEntries.At(other).facts.inode),
 					HostPath(other));
 				continue;
 			}
 		}
-		const uint32 slot = fEntries.Insert(item.folder, item.leaf, std::move(item.record));
-		IndexChange change = ChangeOf(slot, IndexChange::Kind::kCreated);
-		change.toFolder = fEntries.At(item.folder).facts.inode;
-		change.name = item.leaf;
-		changes.push_back(std::move(change));
+		const uint32 slot = Create(item.folder, item.leaf, std::move(item.record), changes);
 		// A new link reads the node as it is now, its other links as it was.
 		ShareWithLinks(slot, changes);
 		if (!isFolder || seen)
@@ -954,13 +965,7 @@ VolumeIndex::ForgetNamesLeftDuringTheWalk(IndexChanges& changes)
 			|| IsBelow(place.parent, place.folder)
 			|| fEntries.FindChild(place.parent, place.leaf) != EntryTable::kNone)
 			continue;
-		IndexChange change = ChangeOf(place.folder, IndexChange::Kind::kMoved);
-		change.fromFolder = FolderInode(place.folder);
-		change.fromName = fEntries.Leaf(place.folder);
-		change.toFolder = fEntries.At(place.parent).facts.inode;
-		change.name = place.leaf;
-		fEntries.Relink(place.folder, place.parent, place.leaf);
-		changes.push_back(std::move(change));
+		changes.push_back(Relink(place.folder, place.parent, place.leaf));
 	}
 	// Forgetting a folder's name forgot the folder's path too.
 	for (const auto& [slot, stays] : left) {

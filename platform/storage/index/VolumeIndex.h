@@ -134,6 +134,12 @@ private:
 
 	void TakeRoot(EntryRecord&& root);
 	void RemoveTree(uint32 slot, IndexChanges& changes);
+	// Adds an entry at folder/leaf, told as made; its slot.
+	uint32 Create(uint32 folder, std::string_view leaf, EntryRecord&& record,
+		IndexChanges& changes);
+	// Moves the entry at slot to folder/leaf, and gives back its move to
+	// tell, from where it was.
+	[[nodiscard]] IndexChange Relink(uint32 slot, uint32 folder, std::string_view leaf);
 	// The slots of the node's links but `except`: entries of that very
 	// node, not of one made later with its number.
 	std::vector<uint32> LinksOf(const EntryFacts& facts, uint32 except = EntryTable::kNone) const;

@@ -350,6 +350,21 @@ public:
 		ASSERT_EQ(rename(from.c_str(), to.c_str()), 0) << from << " -> " << to;
 	}
 
+	void Link(const std::string& from, const std::string& to)
+	{
+		ASSERT_EQ(link(from.c_str(), to.c_str()), 0) << from << " -> " << to;
+	}
+
+	void Truncate(const std::string& relative, off_t size)
+	{
+		ASSERT_EQ(truncate(At(relative).c_str(), size), 0) << relative;
+	}
+
+	void Unlink(const std::string& relative)
+	{
+		ASSERT_EQ(unlink(At(relative).c_str()), 0) << relative;
+	}
+
 	testsupport::TemporaryFolder fTop;
 	std::string fRoot, fOutside;
 	InotifyWatcher fWatcher;
@@ -404,11 +419,11 @@ INSTANTIATE_TEST_SUITE_P(Batches, IndexModelCases, testing::Values(
 			t.MakeFolders("A");
 			t.MakeFolders("B");
 			t.MakeFile("A/x");
-			ASSERT_EQ(link(t.At("A/x").c_str(), t.At("B/y").c_str()), 0);
+			t.Link(t.At("A/x"), t.At("B/y"));
 		},
 		[](IndexModel& t) {
 			t.Tag("A/x", "red");
-			ASSERT_EQ(truncate(t.At("A/x").c_str(), 5), 0);
+			t.Truncate("A/x", 5);
 		}},
 	Case{"NewFolderReadThroughAPathAnotherFolderHasTaken",
 		[](IndexModel& t) {
@@ -450,7 +465,7 @@ INSTANTIATE_TEST_SUITE_P(Batches, IndexModelCases, testing::Values(
 			t.MakeFile("x/a.mp3", "red");
 		},
 		[](IndexModel& t) {
-			ASSERT_EQ(unlink(t.At("x/a.mp3").c_str()), 0);
+			t.Unlink("x/a.mp3");
 			t.MakeFile("y/b.mp3", "blue");
 		}},
 	Case{"FolderMovedOutAndBackUnderAnotherName",
@@ -561,9 +576,9 @@ INSTANTIATE_TEST_SUITE_P(Batches, IndexModelCases, testing::Values(
 	Case{"WrittenThroughALinkMadeAndRemoved",
 		[](IndexModel& t) { t.MakeFile("x"); },
 		[](IndexModel& t) {
-			ASSERT_EQ(link(t.At("x").c_str(), t.At("y").c_str()), 0);
-			ASSERT_EQ(truncate(t.At("y").c_str(), 7), 0);
-			ASSERT_EQ(unlink(t.At("y").c_str()), 0);
+			t.Link(t.At("x"), t.At("y"));
+			t.Truncate("y", 7);
+			t.Unlink("y");
 		}},
 	Case{"ChangedThroughALinkRenamedOver",
 		[](IndexModel& t) {
@@ -571,7 +586,7 @@ INSTANTIATE_TEST_SUITE_P(Batches, IndexModelCases, testing::Values(
 			t.MakeFile("z");
 		},
 		[](IndexModel& t) {
-			ASSERT_EQ(link(t.At("x").c_str(), t.At("y").c_str()), 0);
+			t.Link(t.At("x"), t.At("y"));
 			t.Tag("y", "red");
 			t.Rename(t.At("z"), t.At("y"));
 		}},
@@ -581,14 +596,14 @@ INSTANTIATE_TEST_SUITE_P(Batches, IndexModelCases, testing::Values(
 			t.MakeFolders("B");
 		},
 		[](IndexModel& t) {
-			ASSERT_EQ(link(t.At("x").c_str(), t.At("B/y").c_str()), 0);
-			ASSERT_EQ(truncate(t.At("B/y").c_str(), 7), 0);
+			t.Link(t.At("x"), t.At("B/y"));
+			t.Truncate("B/y", 7);
 			t.Rename(t.At("B"), t.fOutside + "/B");
 		}},
 	Case{"ChangedThroughALinkMovedInAndOut",
 		[](IndexModel& t) {
 			t.MakeFile("x");
-			ASSERT_EQ(link(t.At("x").c_str(), (t.fOutside + "/y").c_str()), 0);
+			t.Link(t.At("x"), t.fOutside + "/y");
 		},
 		[](IndexModel& t) {
 			t.Rename(t.fOutside + "/y", t.At("y"));
@@ -599,9 +614,9 @@ INSTANTIATE_TEST_SUITE_P(Batches, IndexModelCases, testing::Values(
 		[](IndexModel& t) { t.MakeFile("x"); },
 		[](IndexModel& t) {
 			t.MakeFolders("N");
-			ASSERT_EQ(link(t.At("x").c_str(), t.At("N/y").c_str()), 0);
-			ASSERT_EQ(truncate(t.At("N/y").c_str(), 7), 0);
-			ASSERT_EQ(unlink(t.At("N/y").c_str()), 0);
+			t.Link(t.At("x"), t.At("N/y"));
+			t.Truncate("N/y", 7);
+			t.Unlink("N/y");
 		}},
 	Case{"ChangedThroughALinkInAFolderMovedInFromOutside",
 		[](IndexModel& t) {
@@ -610,9 +625,9 @@ INSTANTIATE_TEST_SUITE_P(Batches, IndexModelCases, testing::Values(
 		},
 		[](IndexModel& t) {
 			t.Rename(t.fOutside + "/F", t.At("F"));
-			ASSERT_EQ(link(t.At("x").c_str(), t.At("F/c/y").c_str()), 0);
+			t.Link(t.At("x"), t.At("F/c/y"));
 			t.Tag("F/c/y", "red");
-			ASSERT_EQ(unlink(t.At("F/c/y").c_str()), 0);
+			t.Unlink("F/c/y");
 		}}),
 	[](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
@@ -626,10 +641,10 @@ TEST_F(IndexModel, ChangesThatLeaveNothingUnreadAskForNoSweep)
 	MakeFile("A/a", "red");
 	Start();
 	MakeFile("A/new", "blue");
-	ASSERT_EQ(truncate(At("A/new").c_str(), 5), 0);
+	Truncate("A/new", 5);
 	Rename(At("A/a"), At("A/b"));
 	Rename(At("A/sub"), At("sub"));
-	ASSERT_EQ(link(At("A/b").c_str(), At("sub/c").c_str()), 0);
+	Link(At("A/b"), At("sub/c"));
 	Apply();
 	EXPECT_TRUE(fApplier->TakeVolumesToSweep().empty());
 	ExpectLikeAFreshWalk("after");
@@ -741,7 +756,7 @@ TEST_F(IndexModel, ARescanReadsAttributesOnlyWhereANodesStatusChanged)
 
 	Tag("retagged", "blue");
 	ASSERT_EQ(removexattr(At("untagged").c_str(), "user.tag"), 0);
-	ASSERT_EQ(truncate(At("grown").c_str(), 10), 0);
+	Truncate("grown", 10);
 	Tag("a/b/tagged", "green");
 	MakeFile("new", "red");
 
