@@ -700,6 +700,18 @@ VolumeIndex::Move(uint32 fromFolder, std::string_view fromLeaf, uint32 toFolder,
 	const uint32 replaced = fEntries.FindChild(toFolder, toLeaf);
 	if (replaced == slot)
 		return true;
+	if (replaced != EntryTable::kNone && !IsFolder(slot)
+		&& SameNode(fEntries.At(replaced).facts, fEntries.At(slot).facts)) {
+		// The new name was read after the move, in an earlier batch: it
+		// already stands for what moved, and the old name is what is stale.
+		// Told as the old name's removal: telling the new name's removal and
+		// then a move onto it would give a watcher two messages about one
+		// name, one of the entry gone and one of the entry now there.
+		RemoveTree(slot, changes);
+		if (read)
+			(void)Store(replaced, std::move(there), changes);
+		return placed;
+	}
 	if (replaced != EntryTable::kNone)
 		RemoveTree(replaced, changes);
 

@@ -651,6 +651,49 @@ TEST_F(IndexModel, ChangesThatLeaveNothingUnreadAskForNoSweep)
 }
 
 
+// A name read after a file was moved onto it, in the batch before the
+// move's own: the index holds the file under both names until the move is
+// applied, which then tells the old name gone and nothing of the new. Told
+// as the new name gone and the old moved onto it, a watcher of the file
+// would hear of two entries by one name, the one gone and the one there.
+TEST_F(IndexModel, AMoveOntoANameReadAfterItTellsTheOldNameGone)
+{
+	MakeFolders("sub");
+	MakeFile("a", "red");
+	MakeFile("sub/b");
+	Start();
+	Tag("sub/b", "blue");
+	Rename(At("a"), At("sub/b"));
+	ASSERT_TRUE(fWatcher.Wait(200));
+	FolderEventBatch batch;
+	fWatcher.Read(batch);
+	ASSERT_FALSE(batch.events.empty());
+	FolderEventBatch first;
+	first.events.push_back(batch.events.front());
+	ASSERT_EQ(first.events.front().name, "b");
+	batch.events.erase(batch.events.begin());
+	IndexChanges changes;
+	ApplyBatch(first);
+	struct stat moved;
+	ASSERT_EQ(stat(At("sub/b").c_str(), &moved), 0);
+	size_t names = 0;
+	for (const std::string& line : Describe(*fIndex))
+		names += line.find(" node=" + std::to_string(moved.st_ino) + " ") != std::string::npos;
+	ASSERT_EQ(names, 2u) << "a and sub/b, both of the moved file";
+	ApplyBatch(batch, &changes);
+	std::vector<std::string> told;
+	for (const platform::IndexChange& change : changes) {
+		if (change.kind != platform::IndexChange::Kind::kChanged)
+			told.push_back(std::to_string(int(change.kind)) + " " + change.name);
+	}
+	const std::vector<std::string> removedA = {
+		std::to_string(int(platform::IndexChange::Kind::kRemoved)) + " a"};
+	EXPECT_EQ(told, removedA);
+	Maintain();
+	ExpectLikeAFreshWalk("after");
+}
+
+
 // Random changes of every kind, several runs of them, each applied as one
 // batch while the tree goes on changing (as it does on a busy host, where a
 // batch is read and applied while the next one is made): the index must
