@@ -88,8 +88,7 @@ BM_LiveSetsExactAfterChurn(benchmark::State& state)
 		for (const auto& predicate : ChurnPredicates())
 			sets.push_back(std::make_unique<LiveSet>(predicate));
 		std::string difference;
-		if (!WaitUntilExact(folders.Boot(), sets, kGenerous, Renames::kExact, nullptr,
-				&difference)) {
+		if (!WaitUntilExact(folders.Boot(), sets, kGenerous, nullptr, &difference)) {
 			state.SkipWithError(("not exact before the churn: " + difference).c_str());
 			break;
 		}
@@ -97,8 +96,8 @@ BM_LiveSetsExactAfterChurn(benchmark::State& state)
 
 		const ChurnFigures figures = churn.Run(kWorkers, kChurnTime);
 		std::chrono::duration<double> waited{};
-		const bool exact = WaitUntilExact(folders.Boot(), sets, kGenerous, Renames::kMayBeStale,
-			&waited, &difference);
+		const bool exact = WaitUntilExact(folders.Boot(), sets, kGenerous, &waited,
+			&difference);
 
 		state.PauseTiming();
 		operations += double(figures.operations);

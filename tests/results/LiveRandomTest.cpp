@@ -87,21 +87,10 @@ IndexedMatches()
 }
 
 
-// Disabled: the view does not yet keep up with every sequence this makes.
-// Run with --gtest_also_run_disabled_tests, it fails in about half of its
-// runs, while the index stays exact (the failure says what a fresh query
-// lists). Two ways it goes wrong, traced:
-// - A match made and renamed in quick succession: the live query tells it
-//   made under its first name, and follows the rename in place, as the node
-//   monitor tells renames. The view starts watching the node only when it
-//   handles that message, which can be after the rename was told, so the
-//   row keeps the first name.
-// - A name read after another entry was renamed onto it, in the batch before
-//   the rename's own: for a moment the index holds two entries of one node.
-//   The node monitor tells one removed and the other moved onto its name,
-//   then the live query tells the first removed, by that name, which the
-//   view now holds for the second.
-TEST_F(LiveRandom, DISABLED_RandomChangesLeaveTheViewLikeAFreshQuery)
+// HOLLISK_SEED replays a failing run, whose changes HOLLISK_TRACE prints.
+// A failure says what a fresh query lists: whether the index or the view
+// is behind.
+TEST_F(LiveRandom, RandomChangesLeaveTheViewLikeAFreshQuery)
 {
 	const char* given = getenv("HOLLISK_SEED");
 	const unsigned seed = given != nullptr ? unsigned(strtoul(given, nullptr, 10))

@@ -114,6 +114,40 @@ TEST_F(LiveResults, EntryThatStartsAndStopsMatching)
 }
 
 
+// A match renamed before the view has handled the news of it: the view
+// watches its node only from then on, so the rename must reach it some
+// other way. The window is held while the index tells both.
+TEST_F(LiveResults, AMatchRenamedBeforeTheViewHearsOfItIsListedUnderItsNewName)
+{
+	MakeMatch("anchor");
+	AwaitIndex(1);
+	Open();
+	ASSERT_TRUE(Reaches("rows anchor | records anchor"));
+	const auto indexed = [](const char* leaf) {
+		BVolume boot(dev_for_path("/boot"));
+		BQuery query;
+		if (query.SetVolume(&boot) != B_OK || query.SetPredicate(kTagPredicate) != B_OK
+			|| query.Fetch() != B_OK)
+			return false;
+		entry_ref ref;
+		while (query.GetNextRef(&ref) == B_OK) {
+			if (strcmp(ref.name, leaf) == 0)
+				return true;
+		}
+		return false;
+	};
+
+	ASSERT_TRUE(fWindow->Lock());
+	MakeMatch("late");
+	const bool made = testsupport::WaitUntil([&] { return indexed("late"); });
+	Rename("late", "renamed");
+	const bool renamed = testsupport::WaitUntil([&] { return indexed("renamed"); });
+	fWindow->Unlock();
+	ASSERT_TRUE(made && renamed);
+	EXPECT_TRUE(Reaches("rows anchor renamed | records anchor renamed"));
+}
+
+
 TEST_F(LiveResults, RenamedAndMovedMatchesKeepOneRowUnderTheNewName)
 {
 	MakeMatch("first");

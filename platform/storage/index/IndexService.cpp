@@ -637,7 +637,9 @@ IndexService::Dispatch(VolumeIndex& index, const IndexChanges& changes)
 		if (!change.otherLink)
 			fWatchers.Deliver(device, change, index);
 	}
-	fQueries.Publish(index, changes);
+	fQueries.Publish(index, changes, [this](const node_ref& node, const BMessenger& target) {
+		return fWatchers.Watches(node, B_WATCH_NAME, target);
+	});
 }
 
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace platform {
 
@@ -117,15 +118,20 @@ LiveQueries::Concerns(const LiveQuery& query, const Touched& entry)
 
 
 void
-LiveQueries::Evaluate(const VolumeIndex& index, LiveQuery& query, const IndexChange& change)
+LiveQueries::Evaluate(const VolumeIndex& index, LiveQuery& query, const IndexChange& change,
+	const HearsMoves& hearsMoves, Creations& creations)
 {
 	LiveQuery::Member* member = query.members.Find(change.slot);
 	if (change.kind == IndexChange::Kind::kRemoved) {
 		if (member != nullptr && member->serial == change.serial) {
 			LiveQuery::Member gone = std::move(*member);
 			query.members.Remove(change.slot);
-			gone.folder = change.fromFolder;
-			gone.leaf = change.name;
+			// Under the name it went by: where it moved earlier in the
+			// batch, the name the node monitor has told the target since.
+			if (hearsMoves(node_ref(query.device, ino_t(gone.node)), query.target)) {
+				gone.folder = change.fromFolder;
+				gone.leaf = change.name;
+			}
 			Send(query, B_ENTRY_REMOVED, gone);
 		}
 		return;
@@ -143,16 +149,26 @@ LiveQueries::Evaluate(const VolumeIndex& index, LiveQuery& query, const IndexCha
 	}
 	const bool matches = Matches(index, change.slot, query.predicate);
 	if (matches && member == nullptr) {
-		Send(query, B_ENTRY_CREATED, query.members.Add(change.slot, MemberAt(index, change.slot)));
+		creations.emplace_back(&query, query.members.Add(change.slot, MemberAt(index, change.slot)));
 	} else if (matches) {
 		// Moved or renamed in the batch; most changes leave it as it was.
-		if (member->node != entries.At(change.slot).facts.inode
-			|| member->folder != index.FolderInode(change.slot)
-			|| member->leaf != entries.Leaf(change.slot))
-			*member = MemberAt(index, change.slot);
+		LiveQuery::Member now = MemberAt(index, change.slot);
+		if (member->node == now.node && member->folder == now.folder && member->leaf == now.leaf)
+			return;
+		const bool heard = member->node == now.node
+			&& hearsMoves(node_ref(query.device, ino_t(now.node)), query.target);
+		const LiveQuery::Member told = std::exchange(*member, std::move(now));
+		if (!heard) {
+			Send(query, B_ENTRY_REMOVED, told);
+			creations.emplace_back(&query, *member);
+		}
 	} else if (member != nullptr) {
-		const LiveQuery::Member gone = MemberAt(index, change.slot);
+		// Under the name the target knows: the one it was told, or where the
+		// node monitor tells it of moves, the name now.
+		LiveQuery::Member gone = std::move(*member);
 		query.members.Remove(change.slot);
+		if (hearsMoves(node_ref(query.device, ino_t(gone.node)), query.target))
+			gone = MemberAt(index, change.slot);
 		Send(query, B_ENTRY_REMOVED, gone);
 	}
 }
@@ -184,7 +200,8 @@ LiveQueries::EvaluateAll(const VolumeIndex& index, LiveQuery& query)
 
 
 void
-LiveQueries::Publish(const VolumeIndex& index, const IndexChanges& changes)
+LiveQueries::Publish(const VolumeIndex& index, const IndexChanges& changes,
+	const HearsMoves& hearsMoves)
 {
 	// Each entry once (serials are never reused), against the index as it
 	// is now, with what all its changes in the batch touched; each removal
@@ -207,13 +224,17 @@ LiveQueries::Publish(const VolumeIndex& index, const IndexChanges& changes)
 			change.statChanged, change.attributes});
 	}
 	// Change by change, so that one entry is read once for every query
-	// (each query still hears its updates in the order of the changes).
+	// (each query still hears its removals, then its creations, in the
+	// order of the changes).
+	Creations creations;
 	for (const Touched& entry : touched) {
 		for (LiveQuery* query : fQueries) {
 			if (query->device == index.Device() && Concerns(*query, entry))
-				Evaluate(index, *query, *entry.change);
+				Evaluate(index, *query, *entry.change, hearsMoves, creations);
 		}
 	}
+	for (const auto& [query, member] : creations)
+		Send(*query, B_ENTRY_CREATED, member);
 }
 
 

@@ -2,6 +2,12 @@
 // their targets when the index changes: a B_QUERY_UPDATE "created" when an
 // entry starts to match, "removed" when it stops.
 //
+// A match that moves or is renamed is told by the node monitor to a target
+// that watches its node; to one that does not (yet: a target starts watching
+// a match when it hears of it, after the index may have moved on), it is
+// told as removed under the name the target knows and created under the
+// new one, so that no target holds a name that no longer leads anywhere.
+//
 // Not thread-safe: the index service calls it under its lock; messages are
 // sent with the lock held (sending only appends to the target's queue), so a
 // query removed under the lock sends nothing afterwards.
@@ -11,7 +17,10 @@
 
 #include "index/IndexChange.h"
 
+#include <EntryRef.h>
+
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -22,6 +31,8 @@ class LiveQueries {
 public:
 	// The index of a volume, or null.
 	using Volumes = std::function<const VolumeIndex*(dev_t device)>;
+	// Whether target hears of node's moves from the node monitor.
+	using HearsMoves = std::function<bool(const node_ref& node, const BMessenger& target)>;
 
 	// The query's members must be its matches in the index now.
 	void Add(LiveQuery* query, int64 now);
@@ -34,8 +45,9 @@ public:
 		const std::function<void(uint32 slot)>& found);
 
 	// The updates of one batch of a volume's changes, the index as it is
-	// after the batch.
-	void Publish(const VolumeIndex& index, const IndexChanges& changes);
+	// after the batch, the node monitor's messages of the batch sent.
+	void Publish(const VolumeIndex& index, const IndexChanges& changes,
+		const HearsMoves& hearsMoves);
 
 	// When a relative date in some query next changes (seconds), and the
 	// re-evaluation of the queries whose dates have changed by now.
@@ -55,7 +67,12 @@ private:
 	// Whether they may make the entry start or stop matching, or change
 	// what the query was told of it.
 	static bool Concerns(const LiveQuery& query, const Touched& entry);
-	static void Evaluate(const VolumeIndex& index, LiveQuery& query, const IndexChange& change);
+	// Creations of a batch, sent after all its removals: a name a target
+	// holds may be taken in the batch by another entry, which the target
+	// must hear of only once the one it holds is gone.
+	using Creations = std::vector<std::pair<LiveQuery*, LiveQuery::Member>>;
+	static void Evaluate(const VolumeIndex& index, LiveQuery& query, const IndexChange& change,
+		const HearsMoves& hearsMoves, Creations& creations);
 	static void EvaluateAll(const VolumeIndex& index, LiveQuery& query);
 	// B_ENTRY_CREATED or B_ENTRY_REMOVED of the member.
 	static void Send(LiveQuery& query, int32 opcode, const LiveQuery::Member& member);

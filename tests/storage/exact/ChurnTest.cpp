@@ -47,11 +47,8 @@ TEST_F(ExactTest, LiveSetsAreExactSoonAfterFourWorkersChurn)
 
 	const uint64 overflowsBefore = platform::IndexService::Default().Overflows();
 	const ChurnFigures figures = churn.Run(kWorkers, kChurnTime);
-	// A matching entry renamed keeps its match and sends nothing, so a live
-	// set may hold it under an earlier name; a fresh fetch may not.
 	std::chrono::duration<double> waited{};
-	const ::testing::AssertionResult exact = WaitExact(fBoot.Host(), fSets, kGenerous,
-		Renames::kMayBeStale, &waited);
+	const ::testing::AssertionResult exact = WaitExact(fBoot.Host(), fSets, kGenerous, &waited);
 	const uint64 overflows = platform::IndexService::Default().Overflows() - overflowsBefore;
 	RecordProperty("overflows", std::to_string(overflows));
 	// A folder whose watch could not be placed where it just was (it moved
@@ -80,7 +77,7 @@ TEST_F(ExactTest, LiveSetsAreExactSoonAfterFourWorkersChurn)
 	}
 	// Agreeing once could be a moment between two updates still queued.
 	std::this_thread::sleep_for(std::chrono::milliseconds(300));
-	EXPECT_TRUE(WaitExact(fBoot.Host(), fSets, kGenerous, Renames::kMayBeStale))
+	EXPECT_TRUE(WaitExact(fBoot.Host(), fSets, kGenerous))
 		<< "exact once, then no longer";
 }
 

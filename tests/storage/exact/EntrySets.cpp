@@ -102,11 +102,8 @@ private:
 
 
 std::string
-Difference(const EntryMap& expected, const EntryMap& actual, const EntryNames& names,
-	Renames renames)
+Difference(const EntryMap& expected, const EntryMap& actual, const EntryNames& names)
 {
-	// Entries found where the host has them are settled; what is left on
-	// either side may still pair up by node when stale names are allowed.
 	std::multimap<uint64, EntryKey> missing, extra;
 	for (const auto& [key, node] : expected) {
 		auto found = actual.find(key);
@@ -117,17 +114,6 @@ Difference(const EntryMap& expected, const EntryMap& actual, const EntryNames& n
 		auto found = expected.find(key);
 		if (found == expected.end() || found->second != node)
 			extra.emplace(node, key);
-	}
-	if (renames == Renames::kMayBeStale) {
-		for (auto item = missing.begin(); item != missing.end();) {
-			auto stale = extra.find(item->first);
-			if (stale == extra.end()) {
-				++item;
-				continue;
-			}
-			extra.erase(stale);
-			item = missing.erase(item);
-		}
 	}
 	DifferenceText text;
 	for (const auto& [node, key] : missing)

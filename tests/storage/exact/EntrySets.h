@@ -48,18 +48,9 @@ private:
 };
 
 
-enum class Renames {
-	// Every entry must be where the host has it.
-	kExact,
-	// An entry may be listed under an earlier name of the same node, as a
-	// live set is when a matching entry was renamed silently; the number of
-	// entries of each node must still agree.
-	kMayBeStale,
-};
-
 // "" when `actual` holds what `expected` does, else what is missing, extra
 // or on another node.
 std::string Difference(const EntryMap& expected, const EntryMap& actual,
-	const EntryNames& names, Renames renames = Renames::kExact);
+	const EntryNames& names);
 
 }	// namespace exacttest

@@ -39,11 +39,11 @@ constexpr int kCrowdFiles = 20000;
 // WaitUntilExact as a test's assertion.
 inline ::testing::AssertionResult
 WaitExact(const std::string& root, LiveSets& sets, std::chrono::milliseconds deadline,
-	Renames live = Renames::kExact, std::chrono::duration<double>* waited = nullptr)
+	std::chrono::duration<double>* waited = nullptr)
 {
 	std::chrono::duration<double> took{};
 	std::string difference;
-	const bool exact = WaitUntilExact(root, sets, deadline, live, &took, &difference);
+	const bool exact = WaitUntilExact(root, sets, deadline, &took, &difference);
 	if (waited != nullptr)
 		*waited = took;
 	if (exact)

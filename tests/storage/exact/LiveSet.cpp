@@ -79,22 +79,6 @@ LiveSetKeeper::Fail(std::string error)
 
 
 void
-LiveSetKeeper::Note(std::string note)
-{
-	if (fNotes.size() < kErrorsKept)
-		fNotes.push_back(std::move(note));
-}
-
-
-std::vector<std::string>
-LiveSetKeeper::Notes()
-{
-	std::lock_guard lock(fLock);
-	return fNotes;
-}
-
-
-void
 LiveSetKeeper::Apply(const BMessage& message)
 {
 	int32 opcode, device;
@@ -137,17 +121,11 @@ LiveSetKeeper::Apply(const BMessage& message)
 		const EntryKey key(uint64(folder), name);
 		auto found = fEntries.find(key);
 		if (found != fEntries.end()) {
-			// A name this set still holds: the entry held was renamed
-			// without an update (a move that keeps the match is silent),
-			// and a new entry took its name; even the same node, as a new
-			// hard link. The one held stays under a name no host entry has,
-			// so a true repeat shows as an entry too many.
-			if (found->second == uint64(node))
-				Note("created again: " + what + context());
-			const uint64 stale = found->second;
-			fEntries.erase(found);
-			fEntries[{uint64(folder), std::string(name) + " (earlier name "
-				+ std::to_string(++fEarlierNames) + ")"}] = stale;
+			// A name the set holds still: a repeat, or a move the set was
+			// never told of, and the entry held keeps a name that leads
+			// nowhere.
+			Fail("created what the set held: " + what + context());
+			return;
 		}
 		fEntries[key] = uint64(node);
 		return;
@@ -156,31 +134,14 @@ LiveSetKeeper::Apply(const BMessage& message)
 		Fail("unknown opcode " + std::to_string(opcode));
 		return;
 	}
-	// The most precise name the update gives: the entry itself, the node in
-	// that folder, the node anywhere (an entry renamed silently since).
-	if (hasFolder && hasName) {
-		auto found = fEntries.find({uint64(folder), name});
-		if (found != fEntries.end() && found->second == uint64(node)) {
-			fEntries.erase(found);
-			return;
-		}
-	}
-	auto anywhere = fEntries.end();
-	for (auto entry = fEntries.begin(); entry != fEntries.end(); ++entry) {
-		if (entry->second != uint64(node))
-			continue;
-		if (hasFolder && entry->first.first == uint64(folder)) {
-			fEntries.erase(entry);
-			return;
-		}
-		if (anywhere == fEntries.end())
-			anywhere = entry;
-	}
-	if (anywhere == fEntries.end()) {
+	// By the entry's name: one moved since was told as a removal and a
+	// creation, and a node's other links are entries of their own.
+	auto found = hasFolder && hasName ? fEntries.find({uint64(folder), name}) : fEntries.end();
+	if (found == fEntries.end() || found->second != uint64(node)) {
 		Fail("removed what the set did not hold: " + what + context());
 		return;
 	}
-	fEntries.erase(anywhere);
+	fEntries.erase(found);
 }
 
 
@@ -218,8 +179,7 @@ LiveSet::~LiveSet()
 
 
 std::string
-Inexactness(LiveSet& set, const std::vector<ReferenceEntry>& reference, const EntryNames& names,
-	Renames live)
+Inexactness(LiveSet& set, const std::vector<ReferenceEntry>& reference, const EntryNames& names)
 {
 	const std::string text = set.Predicate().text;
 	if (set.Status() != B_OK)
@@ -232,7 +192,7 @@ Inexactness(LiveSet& set, const std::vector<ReferenceEntry>& reference, const En
 		return text + ": updates that do not apply: " + joined;
 	}
 	const EntryMap expected = OracleEntries(reference, set.Predicate());
-	const std::string liveDifference = Difference(expected, set.Entries(), names, live);
+	const std::string liveDifference = Difference(expected, set.Entries(), names);
 	status_t status;
 	const EntryMap fresh = FetchEntries(text.c_str(), &status);
 	std::string freshDifference = Difference(expected, fresh, names);
@@ -241,11 +201,8 @@ Inexactness(LiveSet& set, const std::vector<ReferenceEntry>& reference, const En
 	if (liveDifference.empty() && freshDifference.empty())
 		return "";
 	std::string result = text + ":";
-	if (!liveDifference.empty()) {
+	if (!liveDifference.empty())
 		result += " live set: " + liveDifference + ".";
-		for (const std::string& note : set.Notes())
-			result += " " + note + ".";
-	}
 	if (!freshDifference.empty())
 		result += " fresh fetch: " + freshDifference + ".";
 	return result;
@@ -254,7 +211,7 @@ Inexactness(LiveSet& set, const std::vector<ReferenceEntry>& reference, const En
 
 bool
 WaitUntilExact(const std::string& root, LiveSets& sets, std::chrono::milliseconds deadline,
-	Renames live, std::chrono::duration<double>* waited, std::string* difference)
+	std::chrono::duration<double>* waited, std::string* difference)
 {
 	const auto start = std::chrono::steady_clock::now();
 	for (;;) {
@@ -263,7 +220,7 @@ WaitUntilExact(const std::string& root, LiveSets& sets, std::chrono::millisecond
 		std::string text;
 		bool broken = false;
 		for (auto& set : sets) {
-			const std::string inexact = Inexactness(*set, reference, names, live);
+			const std::string inexact = Inexactness(*set, reference, names);
 			if (!inexact.empty())
 				text += (text.empty() ? "" : "\n") + inexact;
 			broken = broken || !set->Errors().empty();

@@ -1,7 +1,8 @@
 // A live query's result set as a client keeps it: the entries its fetch
 // listed, then every B_QUERY_UPDATE applied the moment it arrives. Entries
-// are keyed by entry_ref, so each hard link of a node is an entry of its own;
-// a removal of a node the set does not hold is kept as an error, since a
+// are keyed by entry_ref, so each hard link of a node is an entry of its own.
+// An update that does not fit what the set holds (a removal of an entry it
+// does not hold, a creation of one it does) is kept as an error, since a
 // client would be misled by it.
 #pragma once
 
@@ -31,22 +32,17 @@ public:
 
 	EntryMap Entries();
 	std::vector<std::string> Errors();
-	// Updates that were odd but may be right, to explain a difference.
-	std::vector<std::string> Notes();
 	uint64 Updates();
 
 private:
 	void Apply(const BMessage& message);
 	void Fail(std::string error);
-	void Note(std::string note);
 
 	std::mutex fLock;
 	EntryMap fEntries;
 	std::vector<std::string> fErrors;
-	std::vector<std::string> fNotes;
 	std::map<uint64, std::vector<std::string>> fHistory;	// node -> its last updates
 	uint64 fUpdates = 0;
-	uint64 fEarlierNames = 0;
 };
 
 
@@ -64,7 +60,6 @@ public:
 	status_t Status() const { return fStatus; }
 	EntryMap Entries() { return fKeeper->Entries(); }
 	std::vector<std::string> Errors() { return fKeeper->Errors(); }
-	std::vector<std::string> Notes() { return fKeeper->Notes(); }
 	uint64 Updates() { return fKeeper->Updates(); }
 
 private:
@@ -77,10 +72,9 @@ private:
 
 // "" when the set's updates applied cleanly and both the live set and a
 // fresh fetch hold what the host does (`reference`, read after the changes);
-// else what differs, the live set's differences allowing stale names when
-// `live` says so.
+// else what differs.
 std::string Inexactness(LiveSet& set, const std::vector<ReferenceEntry>& reference,
-	const EntryNames& names, Renames live = Renames::kExact);
+	const EntryNames& names);
 
 
 using LiveSets = std::vector<std::unique_ptr<LiveSet>>;
@@ -90,6 +84,6 @@ using LiveSets = std::vector<std::unique_ptr<LiveSet>>;
 // once, since nothing later undoes it. `waited` gets the time taken and
 // `difference` what still differed.
 bool WaitUntilExact(const std::string& root, LiveSets& sets, std::chrono::milliseconds deadline,
-	Renames live, std::chrono::duration<double>* waited, std::string* difference);
+	std::chrono::duration<double>* waited, std::string* difference);
 
 }	// namespace exacttest

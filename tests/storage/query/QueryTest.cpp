@@ -595,7 +595,28 @@ TEST_F(QueryTest, LiveSetsStayExactThroughRandomFileOperations)
 }
 
 
-TEST_F(QueryTest, UpdatesGoOnlyToMatchStatusFlipsAndMovesThatKeepTheMatchAreSilent)
+// What a query update says: "+" or "-", then the folder's leaf, "/" and the
+// entry's leaf; the node must be node.
+std::string
+Told(const BMessage& message, ino_t node, const TemporaryBoot& boot)
+{
+	std::string told = message.what != B_QUERY_UPDATE ? "not an update"
+		: message.GetInt32("opcode", 0) == B_ENTRY_CREATED ? "+"
+		: message.GetInt32("opcode", 0) == B_ENTRY_REMOVED ? "-" : "?";
+	const ino_t folder = ino_t(message.GetInt64("directory", 0));
+	told += folder == InodeOf(boot.Host("a")) ? "a" : folder == InodeOf(boot.Host("b")) ? "b" : "?";
+	told += std::string("/") + message.GetString("name", "");
+	if (message.GetInt64("node", 0) != int64(node)
+		|| message.GetInt32("device", -1) != int32(platform::kBootDevice))
+		told += " (another node or device)";
+	return told;
+}
+
+
+// Updates follow match status flips. A match that moves is told as one too,
+// removed under its old name and created under the new, to a target that
+// does not watch its node: it would keep a name that leads nowhere.
+TEST_F(QueryTest, UpdatesGoToMatchStatusFlipsAndToMovesATargetCannotHear)
 {
 	mkdir(fBoot.Host("a").c_str(), 0755);
 	mkdir(fBoot.Host("b").c_str(), 0755);
@@ -612,40 +633,74 @@ TEST_F(QueryTest, UpdatesGoOnlyToMatchStatusFlipsAndMovesThatKeepTheMatchAreSile
 	EXPECT_EQ(query.CountEntries(), 0);
 
 	const ino_t node = InodeOf(fBoot.Host("a/file"));
+	const auto told = [&](size_t from) {
+		std::string list;
+		const std::vector<BMessage> messages = recorder->Messages();
+		for (size_t i = from; i < messages.size(); i++)
+			list += (list.empty() ? "" : " ") + Told(messages[i], node, fBoot);
+		return list;
+	};
 	SetString(fBoot.Host("a/file"), "Test:tag", "red");
 	ASSERT_EVENTUALLY(recorder->Count() == 1);
-	const BMessage created = recorder->Messages()[0];
-	EXPECT_EQ(created.what, B_QUERY_UPDATE);
-	EXPECT_EQ(created.GetInt32("opcode", 0), B_ENTRY_CREATED);
-	EXPECT_EQ(created.GetInt32("device", -1), int32(platform::kBootDevice));
-	EXPECT_EQ(created.GetInt64("directory", 0), int64(InodeOf(fBoot.Host("a"))));
-	EXPECT_EQ(created.GetInt64("node", 0), int64(node));
-	EXPECT_STREQ(created.FindString("name"), "file");
+	EXPECT_EQ(told(0), "+a/file");
 
-	// Still matching after a rename, a move and another attribute: silence.
+	// Each step waited for, so that each is a batch of its own.
 	rename(fBoot.Host("a/file").c_str(), fBoot.Host("a/renamed").c_str());
+	ASSERT_EVENTUALLY(recorder->Count() == 3);
+	EXPECT_EQ(told(1), "-a/file +a/renamed");
 	rename(fBoot.Host("a/renamed").c_str(), fBoot.Host("b/moved").c_str());
+	ASSERT_EVENTUALLY(recorder->Count() == 5);
+	EXPECT_EQ(told(3), "-a/renamed +b/moved");
+
+	// Another attribute: silence. Then it stops matching.
 	SetString(fBoot.Host("b/moved"), "Other", "x");
-	// Then it stops matching: the one update after the first.
 	SetString(fBoot.Host("b/moved"), "Test:tag", "blue");
-	ASSERT_EVENTUALLY(recorder->Count() >= 2);
-	const BMessage removed = recorder->Messages()[1];
-	EXPECT_EQ(removed.GetInt32("opcode", 0), B_ENTRY_REMOVED);
-	EXPECT_EQ(removed.GetInt64("node", 0), int64(node));
-	EXPECT_EQ(removed.GetInt64("directory", 0), int64(InodeOf(fBoot.Host("b"))));
-	EXPECT_EQ(removed.GetInt32("device", -1), int32(platform::kBootDevice));
+	ASSERT_EVENTUALLY(recorder->Count() >= 6);
+	EXPECT_EQ(told(5), "-b/moved");
 
 	// A flip back, then deletion: created and removed, in that order.
 	SetString(fBoot.Host("b/moved"), "Test:tag", "red");
 	unlink(fBoot.Host("b/moved").c_str());
-	ASSERT_EVENTUALLY(recorder->Count() >= 4 || recorder->Count() == 2);
+	ASSERT_EVENTUALLY(recorder->Count() >= 8 || recorder->Count() == 6);
 	// The two changes may be read in one batch, where the file is simply gone.
+	const std::string end = told(6);
+	EXPECT_TRUE(end.empty() || end == "+b/moved -b/moved") << end;
+}
+
+
+// A target that watches a match's node hears of its moves from the node
+// monitor alone; its query updates are the match status flips.
+TEST_F(QueryTest, MovesAWatcherHearsFromTheNodeMonitorAreNoUpdates)
+{
+	mkdir(fBoot.Host("a").c_str(), 0755);
+	mkdir(fBoot.Host("b").c_str(), 0755);
+	WriteFile(fBoot.Host("a/file"));
+	SetString(fBoot.Host("a/file"), "Test:tag", "red");
+	ScopedRecorder recorder;
+	BVolume volume(platform::kBootDevice);
+	BQuery query;
+	query.SetVolume(&volume);
+	query.SetPredicate("Test:tag==\"red\"");
+	query.SetTarget(BMessenger(recorder.Get()));
+	ASSERT_EQ(query.Fetch(), B_OK);
+	EXPECT_EQ(query.CountEntries(), 1);
+	const node_ref node(platform::kBootDevice, InodeOf(fBoot.Host("a/file")));
+	ASSERT_EQ(watch_node(&node, B_WATCH_NAME, BMessenger(recorder.Get())), B_OK);
+
+	rename(fBoot.Host("a/file").c_str(), fBoot.Host("a/renamed").c_str());
+	ASSERT_EVENTUALLY(recorder->Count() == 1);
+	rename(fBoot.Host("a/renamed").c_str(), fBoot.Host("b/moved").c_str());
+	ASSERT_EVENTUALLY(recorder->Count() == 2);
+	SetString(fBoot.Host("b/moved"), "Test:tag", "blue");
+	ASSERT_EVENTUALLY(recorder->Count() == 3);
 	const std::vector<BMessage> messages = recorder->Messages();
-	if (messages.size() >= 4) {
-		EXPECT_EQ(messages[2].GetInt32("opcode", 0), B_ENTRY_CREATED);
-		EXPECT_EQ(messages[3].GetInt32("opcode", 0), B_ENTRY_REMOVED);
+	for (size_t i = 0; i < 2; i++) {
+		EXPECT_EQ(messages[i].what, B_NODE_MONITOR);
+		EXPECT_EQ(messages[i].GetInt32("opcode", 0), B_ENTRY_MOVED);
 	}
-	EXPECT_LE(messages.size(), 4u);
+	EXPECT_STREQ(messages[1].GetString("name", ""), "moved");
+	EXPECT_EQ(Told(messages[2], node.node, fBoot), "-b/moved");
+	EXPECT_EQ(stop_watching(BMessenger(recorder.Get())), B_OK);
 }
 
 
