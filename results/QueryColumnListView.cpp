@@ -10,7 +10,6 @@
 #include "SavedQueryNames.h"
 
 #include <DataIO.h>
-#include <Entry.h>
 #include <Message.h>
 #include <MimeType.h>
 #include <Node.h>
@@ -49,17 +48,6 @@ FreeLeftovers(void* data)
 	return 0;
 }
 
-
-// Whether a record's entry still leads to its node: a message about a node
-// under a name the view has no record of then speaks of another link of it.
-bool
-StillNamed(const result& record)
-{
-	BEntry entry(&record.ref);
-	node_ref node;
-	return entry.GetNodeRef(&node) == B_OK && node == record.node;
-}
-
 }	// namespace
 
 
@@ -88,7 +76,6 @@ QueryColumnListView::QueryColumnListView(BRect frame, const char* name, uint32 r
 	}
 	free(predicate);
 
-	fResults.SetStillNamed(StillNamed);
 	fInitialFetchPending = true;
 }
 

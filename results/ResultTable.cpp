@@ -22,13 +22,10 @@ ResultTable::Named(NodeIndex::const_iterator first, NodeIndex::const_iterator en
 				&& strcmp(ref.name, name) == 0)
 				return each;
 		}
+		return end;
 	}
-	// The first in ref order; for a message that names another entry, of
-	// the records whose name no longer leads to the node.
 	auto lowest = end;
 	for (auto each = first; each != end; ++each) {
-		if (named && (fStillNamed == nullptr || fStillNamed(*each->second)))
-			continue;
 		if (lowest == end || each->second->ref < lowest->second->ref)
 			lowest = each;
 	}

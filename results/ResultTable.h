@@ -6,7 +6,6 @@
 #include <EntryRef.h>
 
 #include <cstddef>
-#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -37,18 +36,11 @@ public:
 	// the one a walk of the table in key order would meet first.
 	const result* FirstWithNode(const node_ref& node) const;
 	bool HasNode(const node_ref& node) const { return fByNode.count(node) != 0; }
-	// Whether a record's ref still leads to its node on the host. A message
-	// that names an entry of a node the table has no record of speaks of
-	// another link of the node, which is no match, unless a record of the
-	// node is under a name that no longer leads to it: the message may name
-	// that entry as it is now. Unset, every record is taken to be current.
-	using StillNamed = std::function<bool(const result&)>;
-	void SetStillNamed(StillNamed check) { fStillNamed = std::move(check); }
 
 	// The record of node that a message names by its folder and leaf, where
-	// it has both fields: that entry's, else the first in ref order of
-	// those whose name no longer leads to the node (see StillNamed), else
-	// none. For a message without them, FirstWithNode.
+	// it has both fields: that entry's, or none, since a message naming an
+	// entry of the node that has no record speaks of another link of it,
+	// which is no match. For a message without them, FirstWithNode.
 	const result* NamedWithNode(const node_ref& node, const BMessage* message,
 		const char* folderField, const char* nameField) const;
 	// Takes the record NamedWithNode gives out of the table into taken:
@@ -86,5 +78,4 @@ private:
 	// The records of fByRef, by node. Most nodes have one entry; a node with
 	// several (hard links) has them all here, in no order.
 	NodeIndex fByNode;
-	StillNamed fStillNamed;
 };

@@ -198,9 +198,10 @@ TEST_F(LiveResults, DeletedMatchLeavesNoRowNoRecordNoWatchAndOneReport)
 }
 
 
-// Two links of one node match; one is removed. The node monitor and the
-// live query both tell of that link: the other keeps its row and record.
-TEST_F(LiveResults, RemovedLinkLeavesTheOtherLinkOfItsNode)
+// Two links of one node match. The node monitor and the live query both
+// tell of each link removed, and the node monitor of each renamed, by its
+// name: each message takes that link's row and record, and no other.
+TEST_F(LiveResults, LinksOfOneNodeRemovedOrRenamedTakeOnlyTheirOwnRows)
 {
 	MakeMatch("one");
 	ASSERT_EQ(link(fBoot.Host(Data("one")).c_str(), fBoot.Host(Data("two")).c_str()), 0);
@@ -214,6 +215,30 @@ TEST_F(LiveResults, RemovedLinkLeavesTheOtherLinkOfItsNode)
 	Settle();
 	EXPECT_EQ(State(), "rows one | records one");
 	EXPECT_EQ(Counts().back(), 1);
+
+	// One link removed and the other renamed to its name, most likely in
+	// one batch: both tell of an entry of the node by that name, and only
+	// the one gone may take a record.
+	ASSERT_EQ(link(fBoot.Host(Data("one")).c_str(), fBoot.Host(Data("two")).c_str()), 0);
+	ASSERT_TRUE(Reaches("rows one two | records one two"));
+	ASSERT_EQ(unlink(fBoot.Host(Data("two")).c_str()), 0);
+	Rename("one", "two");
+	EXPECT_TRUE(Reaches("rows two | records two"));
+	Settle();
+	EXPECT_EQ(State(), "rows two | records two");
+	EXPECT_EQ(Counts().back(), 1);
+
+	// One link renamed, then both removed: the node's last link is gone
+	// only at the end, and its watch must tell the view of each step.
+	ASSERT_EQ(link(fBoot.Host(Data("two")).c_str(), fBoot.Host(Data("one")).c_str()), 0);
+	ASSERT_TRUE(Reaches("rows one two | records one two"));
+	Rename("one", "three");
+	ASSERT_EQ(unlink(fBoot.Host(Data("two")).c_str()), 0);
+	ASSERT_EQ(unlink(fBoot.Host(Data("three")).c_str()), 0);
+	EXPECT_TRUE(Reaches("rows | records"));
+	Settle();
+	EXPECT_EQ(State(), "rows | records");
+	EXPECT_EQ(Counts().back(), 0);
 }
 
 

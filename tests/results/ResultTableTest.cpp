@@ -46,8 +46,6 @@ TableOfLinks()
 TEST(ResultTable, ANodeIsFoundUnderTheNameAMessageGivesElseByItsFirstRecord)
 {
 	ResultTable table = TableOfLinks();
-	// 20/x no longer leads to its node (renamed, unseen yet); the rest do.
-	table.SetStillNamed([](const result& record) { return strcmp(record.ref.name, "x") != 0; });
 
 	struct Case {
 		ino_t node;
@@ -56,13 +54,12 @@ TEST(ResultTable, ANodeIsFoundUnderTheNameAMessageGivesElseByItsFirstRecord)
 		const char* expected;
 	} cases[] = {
 		{100, 10, "single", "10/single"},
-		// Another link of a node whose one record still names it: no match.
+		// Another link of the node, which is no match: no record.
 		{100, 99, "other", "none"},
 		{200, 20, "x", "20/x"},
 		{200, 20, "z", "20/z"},
 		{200, 10, "a", "10/a"},
-		// A name no record has: the record whose name is out of date.
-		{200, 20, "nothing", "20/x"},
+		{200, 20, "nothing", "none"},
 		{200, 0, "x", "10/a"},
 		{300, 10, "single", "none"},
 	};
@@ -111,7 +108,7 @@ TEST(ResultTable, TakingANodesRecordSaysWhetherItsNodeKeepsOthers)
 		bool nodeLeft;
 	} steps[] = {
 		{200, &naming, "20/x", true},
-		// x is gone, told again: the others still name their node.
+		// x is gone, told again: the others are not x.
 		{200, &naming, "none", true},
 		{200, nullptr, "10/a", true},
 		{200, nullptr, "20/z", false},

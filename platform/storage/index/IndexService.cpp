@@ -633,13 +633,16 @@ IndexService::Dispatch(VolumeIndex& index, const IndexChanges& changes)
 	// A target asleep is woken once for the batch (or each 64 messages), not
 	// for every message.
 	HeldWakeups held;
+	const LiveQueries::HearsMoves hearsMoves = [this](const node_ref& node,
+		const BMessenger& target) { return fWatchers.Watches(node, B_WATCH_NAME, target); };
 	for (const IndexChange& change : changes) {
 		if (!change.otherLink)
-			fWatchers.Deliver(device, change, index);
+			fWatchers.Deliver(device, change);
+		if (change.kind == IndexChange::Kind::kRemoved)
+			fQueries.Removed(device, change, hearsMoves);
 	}
-	fQueries.Publish(index, changes, [this](const node_ref& node, const BMessenger& target) {
-		return fWatchers.Watches(node, B_WATCH_NAME, target);
-	});
+	fWatchers.QuietGone(device, changes, index);
+	fQueries.Publish(index, changes, hearsMoves);
 }
 
 

@@ -191,7 +191,26 @@ NodeWatchers::Send(const std::vector<BMessenger>& targets, BMessage& message)
 
 
 void
-NodeWatchers::Deliver(dev_t device, const IndexChange& change, const VolumeIndex& index)
+NodeWatchers::QuietGone(dev_t device, const IndexChanges& changes, const VolumeIndex& index)
+{
+	std::lock_guard lock(fLock);
+	if (fWatches.empty())
+		return;
+	for (const IndexChange& change : changes) {
+		if (change.kind != IndexChange::Kind::kRemoved)
+			continue;
+		auto found = fWatches.find(node_ref(device, ino_t(change.node)));
+		if (found != fWatches.end()
+			&& index.Entries().FindInode(change.node) == EntryTable::kNone) {
+			for (Entry& watch : found->second)
+				watch.quiet = true;
+		}
+	}
+}
+
+
+void
+NodeWatchers::Deliver(dev_t device, const IndexChange& change)
 {
 	std::lock_guard lock(fLock);
 	if (fWatches.empty())
@@ -223,14 +242,6 @@ NodeWatchers::Deliver(dev_t device, const IndexChange& change, const VolumeIndex
 				// Which link went, where the node has several.
 				message.AddString("name", change.name.c_str());
 				Send(targets, message);
-			}
-			// The last link gone: its watches go quiet, an inode reused later
-			// is another node.
-			auto found = fWatches.find(node);
-			if (found != fWatches.end()
-				&& index.Entries().FindInode(change.node) == EntryTable::kNone) {
-				for (Entry& watch : found->second)
-					watch.quiet = true;
 			}
 			return;
 		}

@@ -122,20 +122,6 @@ LiveQueries::Evaluate(const VolumeIndex& index, LiveQuery& query, const IndexCha
 	const HearsMoves& hearsMoves, Creations& creations)
 {
 	LiveQuery::Member* member = query.members.Find(change.slot);
-	if (change.kind == IndexChange::Kind::kRemoved) {
-		if (member != nullptr && member->serial == change.serial) {
-			LiveQuery::Member gone = std::move(*member);
-			query.members.Remove(change.slot);
-			// Under the name it went by: where it moved earlier in the
-			// batch, the name the node monitor has told the target since.
-			if (hearsMoves(node_ref(query.device, ino_t(gone.node)), query.target)) {
-				gone.folder = change.fromFolder;
-				gone.leaf = change.name;
-			}
-			Send(query, B_ENTRY_REMOVED, gone);
-		}
-		return;
-	}
 	const EntryTable& entries = index.Entries();
 	// An entry gone later in the batch: its removal speaks for it.
 	if (change.slot == EntryTable::kRoot || !entries.IsUsed(change.slot)
@@ -200,25 +186,46 @@ LiveQueries::EvaluateAll(const VolumeIndex& index, LiveQuery& query)
 
 
 void
+LiveQueries::Removed(dev_t device, const IndexChange& removal, const HearsMoves& hearsMoves)
+{
+	for (LiveQuery* query : fQueries) {
+		LiveQuery::Member* member = query->device == device
+			? query->members.Find(removal.slot) : nullptr;
+		if (member == nullptr || member->serial != removal.serial)
+			continue;
+		LiveQuery::Member gone = std::move(*member);
+		query->members.Remove(removal.slot);
+		// Under the name it went by: where it moved earlier in the batch,
+		// the name the node monitor has told the target since.
+		if (hearsMoves(node_ref(device, ino_t(gone.node)), query->target)) {
+			gone.folder = removal.fromFolder;
+			gone.leaf = removal.name;
+		}
+		Send(*query, B_ENTRY_REMOVED, gone);
+	}
+}
+
+
+void
 LiveQueries::Publish(const VolumeIndex& index, const IndexChanges& changes,
 	const HearsMoves& hearsMoves)
 {
 	// Each entry once (serials are never reused), against the index as it
-	// is now, with what all its changes in the batch touched; each removal
-	// always.
+	// is now, with what all its changes in the batch touched. Removals were
+	// told as they came.
 	std::vector<Touched> touched;
 	std::unordered_map<uint64, size_t> bySerial;
 	for (const IndexChange& change : changes) {
-		if (change.kind != IndexChange::Kind::kRemoved) {
-			auto [known, added] = bySerial.emplace(change.serial, touched.size());
-			if (!added) {
-				Touched& entry = touched[known->second];
-				entry.inPlace = entry.inPlace && change.kind == IndexChange::Kind::kChanged;
-				entry.statChanged = entry.statChanged || change.statChanged;
-				entry.attributes.insert(entry.attributes.end(), change.attributes.begin(),
-					change.attributes.end());
-				continue;
-			}
+		if (change.kind == IndexChange::Kind::kRemoved)
+			continue;
+		auto [known, added] = bySerial.emplace(change.serial, touched.size());
+		if (!added) {
+			Touched& entry = touched[known->second];
+			entry.inPlace = entry.inPlace && change.kind == IndexChange::Kind::kChanged;
+			entry.statChanged = entry.statChanged || change.statChanged;
+			entry.attributes.insert(entry.attributes.end(), change.attributes.begin(),
+				change.attributes.end());
+			continue;
 		}
 		touched.push_back(Touched{&change, change.kind == IndexChange::Kind::kChanged,
 			change.statChanged, change.attributes});

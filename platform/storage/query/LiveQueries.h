@@ -44,8 +44,12 @@ public:
 	static void Match(const VolumeIndex& index, const Predicate& predicate,
 		const std::function<void(uint32 slot)>& found);
 
-	// The updates of one batch of a volume's changes, the index as it is
-	// after the batch, the node monitor's messages of the batch sent.
+	// The removal of a match, told where it comes among the batch's node
+	// monitor messages: one entry's removal and another's move onto its
+	// name reach a target in the order they were made.
+	void Removed(dev_t device, const IndexChange& removal, const HearsMoves& hearsMoves);
+	// The other updates of one batch of a volume's changes, the index as it
+	// is after the batch, the node monitor's messages of the batch sent.
 	void Publish(const VolumeIndex& index, const IndexChanges& changes,
 		const HearsMoves& hearsMoves);
 
@@ -55,9 +59,8 @@ public:
 	void CheckDates(int64 now, const Volumes& volumes);
 
 private:
-	// What the changes of one entry in a batch touched: the first of them
-	// (or a removal), whether all were changes in place, and what they
-	// changed.
+	// What the changes of one entry in a batch touched: the first of them,
+	// whether all were changes in place, and what they changed.
 	struct Touched {
 		const IndexChange* change;
 		bool inPlace;
