@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <unordered_set>
 
 #include <pthread.h>
 #include <sys/stat.h>
@@ -635,13 +636,23 @@ IndexService::Dispatch(VolumeIndex& index, const IndexChanges& changes)
 	HeldWakeups held;
 	const LiveQueries::HearsMoves hearsMoves = [this](const node_ref& node,
 		const BMessenger& target) { return fWatchers.Watches(node, B_WATCH_NAME, target); };
-	for (const IndexChange& change : changes) {
+	// Which removals are the last of their node in the batch.
+	std::vector<bool> lastRemoval(changes.size());
+	std::unordered_set<uint64> removedLater;
+	for (size_t i = changes.size(); i-- > 0;) {
+		if (changes[i].kind == IndexChange::Kind::kRemoved)
+			lastRemoval[i] = removedLater.insert(changes[i].node).second;
+	}
+	for (size_t i = 0; i < changes.size(); i++) {
+		const IndexChange& change = changes[i];
 		if (!change.otherLink)
 			fWatchers.Deliver(device, change);
-		if (change.kind == IndexChange::Kind::kRemoved)
-			fQueries.Removed(device, change, hearsMoves);
+		if (change.kind != IndexChange::Kind::kRemoved)
+			continue;
+		fQueries.Removed(device, change, hearsMoves);
+		if (lastRemoval[i])
+			fWatchers.Gone(device, change, index);
 	}
-	fWatchers.QuietGone(device, changes, index);
 	fQueries.Publish(index, changes, hearsMoves);
 }
 

@@ -173,9 +173,11 @@ bool
 NodeWatchers::Watches(const node_ref& node, uint32 flag, const BMessenger& target) const
 {
 	std::lock_guard lock(fLock);
-	std::vector<BMessenger> targets;
-	Collect(node, flag, targets);
-	return std::find(targets.begin(), targets.end(), target) != targets.end();
+	auto found = fWatches.find(node);
+	return found != fWatches.end()
+		&& std::any_of(found->second.begin(), found->second.end(), [&](const Entry& watch) {
+			return !watch.quiet && (watch.flags & flag) != 0 && watch.target == target;
+		});
 }
 
 
@@ -191,20 +193,15 @@ NodeWatchers::Send(const std::vector<BMessenger>& targets, BMessage& message)
 
 
 void
-NodeWatchers::QuietGone(dev_t device, const IndexChanges& changes, const VolumeIndex& index)
+NodeWatchers::Gone(dev_t device, const IndexChange& removal, const VolumeIndex& index)
 {
+	// Held for one node at a time: a window stopping its watches waits for
+	// one lookup, not for the batch.
 	std::lock_guard lock(fLock);
-	if (fWatches.empty())
-		return;
-	for (const IndexChange& change : changes) {
-		if (change.kind != IndexChange::Kind::kRemoved)
-			continue;
-		auto found = fWatches.find(node_ref(device, ino_t(change.node)));
-		if (found != fWatches.end()
-			&& index.Entries().FindInode(change.node) == EntryTable::kNone) {
-			for (Entry& watch : found->second)
-				watch.quiet = true;
-		}
+	auto found = fWatches.find(node_ref(device, ino_t(removal.node)));
+	if (found != fWatches.end() && index.Entries().FindInode(removal.node) == EntryTable::kNone) {
+		for (Entry& watch : found->second)
+			watch.quiet = true;
 	}
 }
 

@@ -2,7 +2,7 @@
 // index changes into B_NODE_MONITOR messages for them.
 //
 // A lock of its own, so that stopping a watch never waits for the index
-// service's work on a batch of events; QuietGone reads the index, under the
+// service's work on a batch of events; Gone reads the index, under the
 // service's lock. A watch of a node that disappears goes quiet but stays
 // until stopped, so that B_STOP_WATCHING after the removal still succeeds; a
 // target found gone when sending loses its watches.
@@ -33,10 +33,11 @@ public:
 
 	// Sends the messages of one change of the volume.
 	void Deliver(dev_t device, const IndexChange& change);
-	// After a batch's messages: the watches of nodes whose last link went
-	// go quiet, an inode reused later being another node. Not before: the
-	// node's other links may still have moved or gone later in the batch.
-	void QuietGone(dev_t device, const IndexChanges& changes, const VolumeIndex& index);
+	// After the messages of a node's last removal in a batch: where the
+	// index holds no link of it, its watches go quiet, an inode reused later
+	// being another node. Not at an earlier removal, since another link of
+	// the node may still move or go later in the batch.
+	void Gone(dev_t device, const IndexChange& removal, const VolumeIndex& index);
 	// Forgets every watch of a volume's nodes (its index was replaced by
 	// one of another folder).
 	void ForgetVolume(dev_t device);

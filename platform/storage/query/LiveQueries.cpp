@@ -153,8 +153,10 @@ LiveQueries::Evaluate(const VolumeIndex& index, LiveQuery& query, const IndexCha
 		// node monitor tells it of moves, the name now.
 		LiveQuery::Member gone = std::move(*member);
 		query.members.Remove(change.slot);
-		if (hearsMoves(node_ref(query.device, ino_t(gone.node)), query.target))
-			gone = MemberAt(index, change.slot);
+		LiveQuery::Member now = MemberAt(index, change.slot);
+		if ((gone.folder != now.folder || gone.leaf != now.leaf) && gone.node == now.node
+			&& hearsMoves(node_ref(query.device, ino_t(gone.node)), query.target))
+			gone = std::move(now);
 		Send(query, B_ENTRY_REMOVED, gone);
 	}
 }
@@ -197,7 +199,8 @@ LiveQueries::Removed(dev_t device, const IndexChange& removal, const HearsMoves&
 		query->members.Remove(removal.slot);
 		// Under the name it went by: where it moved earlier in the batch,
 		// the name the node monitor has told the target since.
-		if (hearsMoves(node_ref(device, ino_t(gone.node)), query->target)) {
+		if ((gone.folder != removal.fromFolder || gone.leaf != removal.name)
+			&& hearsMoves(node_ref(device, ino_t(gone.node)), query->target)) {
 			gone.folder = removal.fromFolder;
 			gone.leaf = removal.name;
 		}
