@@ -166,9 +166,31 @@ QueryColumnListView::ApplyQuietInitialFetch(ResultTable& prepared)
 {
 	if (!fResults.Empty() || !fEarlyNodeEvents.empty())
 		return false;
+	// Its folders are held once they are looked up (FollowPreparedFolders).
 	fResults = std::move(prepared);
 	fInitialFetchApplied = true;
 	return true;
+}
+
+
+void
+QueryColumnListView::FollowPreparedFolders(const FolderWatches::Prepared& folders,
+	uint64 movesBefore)
+{
+	// A folder that became a match meanwhile may have had its watch taken
+	// by the folder's.
+	for (const auto& [folder, parent] : folders) {
+		if (fResults.HasNode(folder))
+			(void)watch_node(&folder, kEntryWatchFlags, BMessenger(this));
+	}
+	// A folder that moved since it was looked up is looked up again.
+	const bool moved = fUnknownMoves != movesBefore;
+	if (!moved)
+		fFolderWatches.Adopt(folders);
+	FollowFolders();
+	fFolderWatches.Unprepare();
+	if (moved)
+		fFolderWatches.Drop(folders);
 }
 
 
@@ -256,6 +278,8 @@ QueryColumnListView::RunPass(QueryColumnListView* view, results_private::AdderLi
 		ResultTable prepared;
 		for (const FetchedEntry& entry : fetched)
 			prepared.Put(result{entry.ref, entry.node});
+		std::vector<node_ref> folders;
+		prepared.EachFolder([&](const node_ref& folder) { folders.push_back(folder); });
 		bool applied;
 		{
 			WindowSlice slice(link);
@@ -266,6 +290,23 @@ QueryColumnListView::RunPass(QueryColumnListView* view, results_private::AdderLi
 				view->SendCountReport();
 		}
 		if (applied) {
+			// The count is out; the folders are looked up and watched off the
+			// window's lock, before any row shows a path.
+			std::unordered_set<node_ref> matches;
+			for (const FetchedEntry& entry : fetched)
+				matches.insert(entry.node);
+			const uint64 movesBefore = view->fUnknownMoves;
+			FolderWatches::Prepared looked;
+			{
+				std::lock_guard working(link.working);
+				if (link.viewGone)
+					return;
+				looked = view->PrepareFolders(folders, matches);
+			}
+			WindowSlice slice(link);
+			if (!slice.Held())
+				return;
+			view->FollowPreparedFolders(looked, movesBefore);
 			for (const FetchedEntry& entry : fetched)
 				refs.push_back(entry.ref);
 		} else {
@@ -370,7 +411,7 @@ QueryColumnListView::ApplyInitialFetch(std::vector<FetchedEntry>& fetched, size_
 				// The live query's word, or the node's removal, is newer than
 				// the fetch: whatever it left in the records stands.
 				if (!fResults.HasNode(entry.node))
-					(void)watch_node(&entry.node, B_STOP_WATCHING, BMessenger(this));
+					(void)StopWatchingRecord(entry.node);
 				continue;
 			}
 			if (event.moved)

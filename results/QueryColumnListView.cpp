@@ -76,6 +76,7 @@ QueryColumnListView::QueryColumnListView(BRect frame, const char* name, uint32 r
 	}
 	free(predicate);
 
+	FollowFolders();
 	fInitialFetchPending = true;
 }
 
@@ -151,6 +152,7 @@ QueryColumnListView::AttachedToWindow()
 	const char* mimeType = MIMEType();
 	fMimeType = mimeType != nullptr ? mimeType : "";
 
+	FindVolumeRoots();
 	for (const BVolume& volume : fVolumes) {
 		auto query = std::make_unique<BQuery>();
 		(void)query->SetPredicate(fPredicate.String());

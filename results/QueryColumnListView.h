@@ -11,6 +11,7 @@
 // window's lock (as the window does when it goes) or after leaving the window.
 #pragma once
 
+#include "FolderWatches.h"
 #include "ResultTable.h"
 
 #include <ColumnListView.h>
@@ -21,10 +22,12 @@
 #include <String.h>
 #include <Volume.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class BNode;
@@ -141,8 +144,9 @@ public:
 	// window's lock.
 	std::unique_ptr<BRow> BuildRow(const entry_ref& ref, KindCache* kinds = nullptr) const;
 
-	// What of a row a change of its node makes stale: a bit per attribute
-	// column below kStaleStat (by field index), the stat cells, or all.
+	// What of a row a change makes stale: a bit per field index below
+	// kStaleStat (attribute columns, and the Path of a folder moved), the
+	// stat cells, or all.
 	using StaleParts = uint64;
 	// Columns of this field index and above are read again with their row.
 	static constexpr int32 kStaleFieldLimit = 62;
@@ -174,6 +178,26 @@ private:
 	void HandleFetchRequest(BMessage* message);
 	void SendCountReport();
 	void NoteEarlyNodeEvent(const node_ref& node, int32 opcode, BMessage* message);
+
+	// Folder watches (QueryColumnListViewFolders.cpp).
+	// The folder's parent, false for a volume's root (fVolumeRoots).
+	bool ParentFolder(const node_ref& folder, node_ref* parent) const;
+	void FindVolumeRoots();
+	// Holds the folders of the records from now on, those there already too.
+	void FollowFolders();
+	// The folders, looked up and watched but for those that are matches:
+	// the adder's work, off the window's lock.
+	FolderWatches::Prepared PrepareFolders(const std::vector<node_ref>& folders,
+		const std::unordered_set<node_ref>& matches) const;
+	// Holds the records' folders, as looked up ahead where none of the
+	// folders the view did not know moved since movesBefore.
+	void FollowPreparedFolders(const FolderWatches::Prepared& folders, uint64 movesBefore);
+	void WatchFolder(const node_ref& folder, bool watch);
+	// Ends the watch of a match's node, but for its moves where it is a
+	// folder above other matches.
+	status_t StopWatchingRecord(const node_ref& node);
+	// The rows below a watched folder that moved get their Path again.
+	void FolderMoved(const node_ref& folder, const node_ref& newParent);
 
 	// The adder's work on the view, under the window's lock.
 	struct FetchedEntry;
@@ -217,6 +241,11 @@ private:
 	std::vector<BVolume> fVolumes;
 	std::vector<std::unique_ptr<BQuery>> fQueries;
 	ResultTable fResults;
+	FolderWatches fFolderWatches{
+		[this](const node_ref& folder, bool watch) { WatchFolder(folder, watch); },
+		[this](const node_ref& folder, node_ref* parent) { return ParentFolder(folder, parent); }};
+	// Set when attached, before the adder starts, and not changed after.
+	std::vector<node_ref> fVolumeRoots;
 
 	// What the adder shares with the view; outlives whichever goes last.
 	std::shared_ptr<results_private::AdderLink> fAdderLink;
@@ -224,6 +253,9 @@ private:
 	// node monitor said about nodes meanwhile, which is newer than the fetch.
 	bool fInitialFetchApplied = false;
 	std::map<node_ref, results_private::EarlyNodeEvent> fEarlyNodeEvents;
+	// Moves heard of nodes neither matches nor folders held: a folder looked
+	// up ahead (PrepareFolders) may have moved since.
+	std::atomic<uint64> fUnknownMoves = 0;
 
 	// Short description to MIME type, filled once for the whole process.
 	static std::map<BString, BString> fMimeTypes;

@@ -111,6 +111,12 @@ QueryColumnListView::RowPatch
 QueryColumnListView::BuildPatch(const entry_ref& ref, StaleParts parts) const
 {
 	RowPatch patch;
+	if ((parts & (StaleParts(1) << kPathIndex)) != 0) {
+		BPath folder;
+		const bool haveFolder = BPath(&ref).GetParent(&folder) == B_OK && folder.Path() != nullptr;
+		patch.emplace_back(kPathIndex,
+			std::make_unique<BStringField>(haveFolder ? folder.Path() : ""));
+	}
 	BNode node(&ref);
 	if ((parts & kStaleStat) != 0) {
 		PutStatCells(node, [&](int32 index, BField* field) {

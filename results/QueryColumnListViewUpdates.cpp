@@ -103,7 +103,7 @@ QueryColumnListView::HandleQueryUpdate(BMessage* message)
 				// Another link of the node may still match, and its row
 				// follows the node through the same watch.
 				if (!nodeLeft) {
-					status_t status = watch_node(&gone.node, B_STOP_WATCHING, BMessenger(this));
+					status_t status = StopWatchingRecord(gone.node);
 					if (status != B_OK) {
 						printf("Error stopping node monitor for \"%s\": %s\n",
 							FullPath(gone.ref).String(), strerror(status));
@@ -146,7 +146,7 @@ QueryColumnListView::HandleNodeMonitor(BMessage* message)
 				// The live query's removal, when it comes after this one,
 				// finds no record and so would leave the watch behind.
 				if (!nodeLeft)
-					(void)watch_node(&target, B_STOP_WATCHING, BMessenger(this));
+					(void)StopWatchingRecord(target);
 			}
 			break;
 		}
@@ -158,14 +158,20 @@ QueryColumnListView::HandleNodeMonitor(BMessage* message)
 				|| message->FindString("name", &name) != B_OK)
 				return;
 			NoteEarlyNodeEvent(target, opcode, message);
+			int64 to;
+			const bool folder = fFolderWatches.Watches(target);
+			if (folder && message->FindInt64("to directory", &to) == B_OK)
+				FolderMoved(target, node_ref(dev_t(device), ino_t(to)));
 			const result* entry
 				= fResults.NamedWithNode(target, message, "from directory", "from name");
-			if (entry == nullptr)
+			if (entry == nullptr) {
+				if (!folder)
+					fUnknownMoves++;
 				return;
+			}
 			const entry_ref old = entry->ref;
 			(void)RemoveRowByRef(const_cast<entry_ref*>(&old));
 			fResults.Erase(old);
-			int64 to;
 			if (message->FindInt64("to directory", &to) != B_OK)
 				return;
 			result moved{entry_ref(dev_t(device), ino_t(to), name), target};
@@ -180,14 +186,14 @@ QueryColumnListView::HandleNodeMonitor(BMessage* message)
 			// Every link of the node shows the node's size and attributes.
 			// Read again by the adder where there is one: a burst of
 			// changes then costs the window a cell swap each, not a build
-			// each, and a row changed many times is read once.
+			// each, and a row changed many times is read once. A record
+			// without its row yet counts too: the adder may be building the
+			// row from what was there before.
 			const bool adder = fAdderLink != nullptr && fAdderThread >= 0;
 			const StaleParts parts = adder ? PartsChangedBy(opcode, message) : kStaleWhole;
 			if (adder) {
-				fResults.EachWithNode(target, [&](const entry_ref& ref) {
-					if (fRows.count(ref) != 0)
-						fStaleRows[ref] |= parts;
-				});
+				fResults.EachWithNode(target,
+					[&](const entry_ref& ref) { fStaleRows[ref] |= parts; });
 			} else {
 				for (entry_ref ref : fResults.RefsWithNode(target)) {
 					(void)RemoveRowByRef(&ref);

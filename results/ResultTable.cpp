@@ -55,6 +55,7 @@ ResultTable::TakeNamedWithNode(const node_ref& node, const BMessage* message,
 	*taken = *found->second;
 	fByNode.erase(found);
 	fByRef.erase(taken->ref);
+	Counted(taken->ref, false);
 	return true;
 }
 
@@ -80,6 +81,8 @@ ResultTable::Put(const result& entry)
 		found->second = entry;
 	}
 	fByNode.emplace(entry.node, &found->second);
+	if (added)
+		Counted(entry.ref, true);
 }
 
 
@@ -89,9 +92,30 @@ ResultTable::Erase(const entry_ref& ref)
 	auto found = fByRef.find(ref);
 	if (found == fByRef.end())
 		return false;
+	// The ref may be the record's own.
+	const entry_ref erased = found->first;
 	Unindex(found->second);
 	fByRef.erase(found);
+	Counted(erased, false);
 	return true;
+}
+
+
+void
+ResultTable::Counted(const entry_ref& ref, bool added)
+{
+	const node_ref folder(ref.device, ref.directory);
+	if (added) {
+		if (fFolders[folder]++ == 0 && fFolderUse != nullptr)
+			fFolderUse(folder, true);
+		return;
+	}
+	auto found = fFolders.find(folder);
+	if (found == fFolders.end() || --found->second > 0)
+		return;
+	fFolders.erase(found);
+	if (fFolderUse != nullptr)
+		fFolderUse(folder, false);
 }
 
 

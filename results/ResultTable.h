@@ -1,11 +1,13 @@
 // ResultTable: the entries a result view counts as matches of its query,
 // keyed by entry, with an index by node so that a message naming only a node
-// finds its entry without a walk over every match.
+// finds its entry without a walk over every match, and a count of the
+// records in each folder.
 #pragma once
 
 #include <EntryRef.h>
 
 #include <cstddef>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -59,6 +61,18 @@ public:
 			each(first->second->ref);
 	}
 
+	// Told when a folder gets its first record (held true) and when it
+	// loses its last.
+	using FolderUse = std::function<void(const node_ref& folder, bool held)>;
+	void SetFolderUse(FolderUse use) { fFolderUse = std::move(use); }
+	// Calls each(folder) for every folder with records, in no order.
+	template<typename Function>
+	void EachFolder(Function each) const
+	{
+		for (const auto& [folder, records] : fFolders)
+			each(folder);
+	}
+
 	size_t Size() const { return fByRef.size(); }
 	bool Empty() const { return fByRef.empty(); }
 	// Every record, in no order.
@@ -73,9 +87,12 @@ private:
 		NodeIndex::const_iterator end, const BMessage* message, const char* folderField,
 		const char* nameField) const;
 	void Unindex(const result& entry);
+	void Counted(const entry_ref& ref, bool added);
 
 	Map fByRef;
 	// The records of fByRef, by node. Most nodes have one entry; a node with
 	// several (hard links) has them all here, in no order.
 	NodeIndex fByNode;
+	std::unordered_map<node_ref, size_t> fFolders;
+	FolderUse fFolderUse;
 };

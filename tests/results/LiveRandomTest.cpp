@@ -1,6 +1,7 @@
 // The result view against the files on the host, after rounds of random
 // changes to its matches: files made and tagged, untagged, linked,
-// unlinked, renamed and moved between two folders, each round made at once
+// unlinked, renamed and moved between two folders, and those folders renamed
+// and moved out of the volume and back, each round made at once
 // so that the view hears of it in batches, from its live query and its node
 // watches both.
 #include "LiveViewTestSupport.h"
@@ -106,14 +107,19 @@ TEST_F(LiveRandom, RandomChangesLeaveTheViewLikeAFreshQuery)
 	Open();
 	ASSERT_TRUE(Reaches("rows a sub/b | records a sub/b"));
 
-	const std::vector<std::string> names = {"a", "b", "c", "sub/a", "sub/b", "sub/c"};
+	// A folder of matches moves too: renamed, and out of the volume and back.
+	const std::vector<std::string> names = {"a", "b", "c", "sub/a", "sub/b", "sub/c", "other/a",
+		"other/b"};
+	const std::vector<std::string> folders = {"sub", "other"};
+	const std::string away = fBoot.Root() + "/away";
 	for (int round = 0; round < 20; round++) {
 		for (int step = 0; step < 8; step++) {
 			const std::string one = names[random() % names.size()];
 			const std::string other = names[random() % names.size()];
 			const std::string from = fBoot.Host(Data(one));
 			const std::string to = fBoot.Host(Data(other));
-			const unsigned kind = random() % 6;
+			const std::string folder = fBoot.Host(Data(folders[random() % 2]));
+			const unsigned kind = random() % 8;
 			int done = 0;
 			switch (kind) {
 				case 0:
@@ -128,10 +134,18 @@ TEST_F(LiveRandom, RandomChangesLeaveTheViewLikeAFreshQuery)
 				case 3: done = link(from.c_str(), to.c_str()); break;
 				case 4: done = unlink(from.c_str()); break;
 				case 5: done = rename(from.c_str(), to.c_str()); break;
+				case 6:
+					done = rename(folder.c_str(), fBoot.Host(Data(folder == fBoot.Host(Data("sub"))
+						? "other" : "sub")).c_str());
+					break;
+				case 7:
+					done = access(away.c_str(), F_OK) == 0 ? rename(away.c_str(), folder.c_str())
+						: rename(folder.c_str(), away.c_str());
+					break;
 			}
 			if (trace)
-				printf("%d.%d: %u %s %s%s\n", round, step, kind, one.c_str(), other.c_str(),
-					done == 0 ? "" : " (failed)");
+				printf("%d.%d: %u %s %s %s%s\n", round, step, kind, one.c_str(), other.c_str(),
+					folder.c_str(), done == 0 ? "" : " (failed)");
 		}
 		// The view's updates arrive through the window: it is exact once
 		// they are handled, however the index split them into batches.

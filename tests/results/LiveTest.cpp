@@ -114,6 +114,44 @@ TEST_F(LiveResults, EntryThatStartsAndStopsMatching)
 }
 
 
+// A row's Path follows a move of any folder above its entry: its own, one
+// further up, and one that is a match itself, before and after it stops
+// matching. Once no match is left below them, no folder is watched.
+TEST_F(LiveResults, RowsFollowTheMovesOfEveryFolderAboveThem)
+{
+	MakeFolders(fBoot.Host(Data("deep/inner")));
+	MakeFolders(fBoot.Host(Data("elsewhere")));
+	MakeMatch("deep/inner/x");
+	MakeMatch("deep/y");
+	AwaitIndex(2);
+	Open();
+	ASSERT_TRUE(Reaches("rows deep/inner/x deep/y | records deep/inner/x deep/y"));
+
+	Rename("deep", "renamed");
+	EXPECT_TRUE(Reaches("rows renamed/inner/x renamed/y | records renamed/inner/x renamed/y"));
+	Rename("renamed/inner", "elsewhere/inner");
+	EXPECT_TRUE(Reaches(
+		"rows elsewhere/inner/x renamed/y | records elsewhere/inner/x renamed/y"));
+
+	WriteBytes(Data("elsewhere"), kTagAttribute, WithNul("hit"));
+	EXPECT_TRUE(Reaches("rows elsewhere elsewhere/inner/x renamed/y"
+		" | records elsewhere elsewhere/inner/x renamed/y"));
+	Rename("elsewhere", "moved");
+	EXPECT_TRUE(Reaches(
+		"rows moved moved/inner/x renamed/y | records moved moved/inner/x renamed/y"));
+	ASSERT_EQ(BNode(Data("moved").c_str()).RemoveAttr(kTagAttribute), B_OK);
+	EXPECT_TRUE(Reaches("rows moved/inner/x renamed/y | records moved/inner/x renamed/y"));
+	Rename("moved", "last");
+	EXPECT_TRUE(Reaches("rows last/inner/x renamed/y | records last/inner/x renamed/y"));
+
+	ASSERT_EQ(BNode(Data("last/inner/x").c_str()).RemoveAttr(kTagAttribute), B_OK);
+	ASSERT_EQ(BNode(Data("renamed/y").c_str()).RemoveAttr(kTagAttribute), B_OK);
+	EXPECT_TRUE(Reaches("rows | records"));
+	Settle();
+	EXPECT_FALSE(platform::HasNodeWatchesForTesting());
+}
+
+
 // A match renamed before the view has handled the news of it: the view
 // watches its node only from then on, so the rename must reach it some
 // other way. The window is held while the index tells both.
