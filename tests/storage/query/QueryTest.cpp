@@ -613,6 +613,19 @@ Told(const BMessage& message, ino_t node, const TemporaryBoot& boot)
 }
 
 
+// A live query of the files tagged red on the boot volume, fetched, its
+// updates going to recorder.
+void
+FetchRed(BQuery& query, const ScopedRecorder& recorder)
+{
+	BVolume volume(platform::kBootDevice);
+	ASSERT_EQ(query.SetVolume(&volume), B_OK);
+	ASSERT_EQ(query.SetPredicate("Test:tag==\"red\""), B_OK);
+	ASSERT_EQ(query.SetTarget(BMessenger(recorder.Get())), B_OK);
+	ASSERT_EQ(query.Fetch(), B_OK);
+}
+
+
 // Updates follow match status flips. A match that moves is told as one too,
 // removed under its old name and created under the new, to a target that
 // does not watch its node: it would keep a name that leads nowhere.
@@ -622,12 +635,8 @@ TEST_F(QueryTest, UpdatesGoToMatchStatusFlipsAndToMovesATargetCannotHear)
 	mkdir(fBoot.Host("b").c_str(), 0755);
 	WriteFile(fBoot.Host("a/file"));
 	ScopedRecorder recorder;
-	BVolume volume(platform::kBootDevice);
 	BQuery query;
-	query.SetVolume(&volume);
-	query.SetPredicate("Test:tag==\"red\"");
-	query.SetTarget(BMessenger(recorder.Get()));
-	ASSERT_EQ(query.Fetch(), B_OK);
+	FetchRed(query, recorder);
 	// Reading the matches waits for the index: what changes from then on
 	// comes as updates.
 	EXPECT_EQ(query.CountEntries(), 0);
@@ -677,12 +686,8 @@ TEST_F(QueryTest, MovesAWatcherHearsFromTheNodeMonitorAreNoUpdates)
 	WriteFile(fBoot.Host("a/file"));
 	SetString(fBoot.Host("a/file"), "Test:tag", "red");
 	ScopedRecorder recorder;
-	BVolume volume(platform::kBootDevice);
 	BQuery query;
-	query.SetVolume(&volume);
-	query.SetPredicate("Test:tag==\"red\"");
-	query.SetTarget(BMessenger(recorder.Get()));
-	ASSERT_EQ(query.Fetch(), B_OK);
+	FetchRed(query, recorder);
 	EXPECT_EQ(query.CountEntries(), 1);
 	const node_ref node(platform::kBootDevice, InodeOf(fBoot.Host("a/file")));
 	ASSERT_EQ(watch_node(&node, B_WATCH_NAME, BMessenger(recorder.Get())), B_OK);
