@@ -138,9 +138,11 @@ LiveQueries::Evaluate(const VolumeIndex& index, LiveQuery& query, const IndexCha
 		creations.emplace_back(&query, query.members.Add(change.slot, MemberAt(index, change.slot)));
 	} else if (matches) {
 		// Moved or renamed in the batch; most changes leave it as it was.
-		LiveQuery::Member now = MemberAt(index, change.slot);
-		if (member->node == now.node && member->folder == now.folder && member->leaf == now.leaf)
+		if (member->node == entries.At(change.slot).facts.inode
+			&& member->folder == index.FolderInode(change.slot)
+			&& member->leaf == entries.Leaf(change.slot))
 			return;
+		LiveQuery::Member now = MemberAt(index, change.slot);
 		const bool heard = member->node == now.node
 			&& hearsMoves(node_ref(query.device, ino_t(now.node)), query.target);
 		const LiveQuery::Member told = std::exchange(*member, std::move(now));
