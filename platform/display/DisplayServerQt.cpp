@@ -15,6 +15,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,6 +33,7 @@ public:
 		:
 		fReceiver(std::make_unique<QObject>())
 	{
+		sCalled = this;
 		UpdateScreen();
 		if (QScreen* screen = QGuiApplication::primaryScreen()) {
 			QObject::connect(screen, &QScreen::geometryChanged, fReceiver.get(),
@@ -133,10 +136,29 @@ public:
 	}
 
 private:
+	// Through a queue of its own: Qt hands a queued call over in code
+	// ThreadSanitizer cannot see, so a call's captures read past it, and
+	// Qt's own record of the call freed past it, would be ordered by nothing
+	// it knows of. What Qt carries captures nothing, and is made under the
+	// queue's lock, which the main thread takes before Qt frees it.
 	template<typename Function>
 	void OnMainThread(Function function)
 	{
-		QMetaObject::invokeMethod(fReceiver.get(), std::move(function), Qt::QueuedConnection);
+		std::lock_guard<std::mutex> lock(fCallsLock);
+		fCalls.emplace_back(std::move(function));
+		QMetaObject::invokeMethod(fReceiver.get(), [] { sCalled->RunNextCall(); },
+			Qt::QueuedConnection);
+	}
+
+	void RunNextCall()
+	{
+		std::function<void()> call;
+		{
+			std::lock_guard<std::mutex> lock(fCallsLock);
+			call = std::move(fCalls.front());
+			fCalls.pop_front();
+		}
+		call();
 	}
 
 	template<typename Function>
@@ -160,7 +182,11 @@ private:
 			float(geometry.right()), float(geometry.bottom()));
 	}
 
+	// Made on the main thread, whose queued calls alone read it.
+	static inline DisplayServerQt* sCalled = nullptr;
 	std::unique_ptr<QObject> fReceiver;
+	std::mutex fCallsLock;
+	std::deque<std::function<void()>> fCalls;
 	DestroyedWindowWatch fDestroyedWindows;
 	std::map<int64, std::unique_ptr<NativeWindow>> fWindows;	// main thread only
 	std::atomic<bool> fQuit{false};
