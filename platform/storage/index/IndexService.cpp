@@ -108,8 +108,18 @@ IndexService::StartBuilding(dev_t device, const std::string& hostRoot)
 		std::unique_lock lock(fLock);
 		fWalks--;
 		fBuilding.erase(device);
+		// The volume table was rebuilt with another folder under this id
+		// while the walk went on: what waits for the volume waits for that
+		// folder's walk.
 		if (index != nullptr)
 			fVolumes[device] = std::move(index);
+		const VolumeInfo* info = VolumeByDevice(device);
+		if (info != nullptr && info->hostRoot != hostRoot) {
+			DropVolume(device);
+			StartBuilding(device, info->hostRoot);
+			fChanged.notify_all();
+			return;
+		}
 		fEarlyWatches.Settle(device, Find(device), fWatchers);
 		fChanged.notify_all();
 		fWatcher.Wake();

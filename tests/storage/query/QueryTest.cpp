@@ -313,6 +313,29 @@ TEST_F(QueryTest, FetchAgreesWithAnIndependentEvaluatorOnAGeneratedTree)
 // is built; they are filled in groups spread over threads. An index dropped
 // and built again meanwhile (as when its volume goes and comes back) leaves
 // the fetches waiting for it to the walk that builds it again.
+// The volume table made again with another folder under the boot volume's
+// id while that volume's index is walked: what waits for the volume then
+// gets the new folder's entries, not the walk's.
+TEST_F(QueryTest, AFetchForAVolumeWhoseFolderChangedDuringItsWalkListsTheNewFolder)
+{
+	MakeTree(fBoot, 3000, 7);
+	BVolume volume(platform::kBootDevice);
+	BQuery walking;
+	ASSERT_EQ(walking.SetVolume(&volume), B_OK);
+	ASSERT_EQ(walking.SetPredicate("name==\"*\""), B_OK);
+	ASSERT_EQ(walking.Fetch(), B_OK);
+
+	TemporaryBoot other;
+	WriteFile(other.Host("only-here"));
+	BVolume now(platform::kBootDevice);
+	BQuery query;
+	ASSERT_EQ(query.SetVolume(&now), B_OK);
+	ASSERT_EQ(query.SetPredicate("name==\"only-here\""), B_OK);
+	ASSERT_EQ(query.Fetch(), B_OK);
+	EXPECT_EQ(query.CountEntries(), 1);
+}
+
+
 TEST_F(QueryTest, FetchesMadeAllAtOnceWhileTheIndexIsBuiltEachGetTheirMatches)
 {
 	MakeTree(fBoot, 3000, 7);
