@@ -177,14 +177,3 @@ FolderWatches::Moved(const node_ref& folder, const node_ref& newParent)
 	}
 	return below;
 }
-
-
-void
-FolderWatches::Clear()
-{
-	for (const auto& [folder, state] : fFolders) {
-		if (state.hasParent)
-			fWatch(folder, false);
-	}
-	fFolders.clear();
-}

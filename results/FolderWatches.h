@@ -46,8 +46,6 @@ public:
 	// A watched folder moved into newParent: the folders holding records at
 	// or below it, whose rows' paths changed.
 	std::vector<node_ref> Moved(const node_ref& folder, const node_ref& newParent);
-	// Forgets every folder, watching none.
-	void Clear();
 
 private:
 	struct Folder {

@@ -116,7 +116,8 @@ TEST_F(FolderWatchesTest, AMovedFolderTellsTheHeldFoldersBelowItAndChangesTheWay
 	// A folder not watched: nothing.
 	EXPECT_EQ(Nodes(fWatches.Moved(Folder(5), Folder(1))), "");
 
-	fWatches.Clear();
+	fWatches.Release(Folder(6));
+	fWatches.Release(Folder(3));
 	EXPECT_EQ(Watched(), "");
 }
 
