@@ -295,12 +295,13 @@ QueryColumnListView::RunPass(QueryColumnListView* view, results_private::AdderLi
 			std::unordered_set<node_ref> matches;
 			for (const FetchedEntry& entry : fetched)
 				matches.insert(entry.node);
-			const uint64 movesBefore = view->fUnknownMoves;
+			uint64 movesBefore;
 			FolderWatches::Prepared looked;
 			{
 				std::lock_guard working(link.working);
 				if (link.viewGone)
 					return;
+				movesBefore = view->fUnknownMoves;
 				looked = view->PrepareFolders(folders, matches);
 			}
 			WindowSlice slice(link);
