@@ -135,7 +135,8 @@ LiveQueries::Evaluate(const VolumeIndex& index, LiveQuery& query, const IndexCha
 	}
 	const bool matches = Matches(index, change.slot, query.predicate);
 	if (matches && member == nullptr) {
-		creations.emplace_back(&query, query.members.Add(change.slot, MemberAt(index, change.slot)));
+		(void)query.members.Add(change.slot, MemberAt(index, change.slot));
+		creations.emplace_back(&query, change.slot);
 	} else if (matches) {
 		// Moved or renamed in the batch; most changes leave it as it was.
 		if (member->node == entries.At(change.slot).facts.inode
@@ -148,17 +149,21 @@ LiveQueries::Evaluate(const VolumeIndex& index, LiveQuery& query, const IndexCha
 		const LiveQuery::Member told = std::exchange(*member, std::move(now));
 		if (!heard) {
 			Send(query, B_ENTRY_REMOVED, told);
-			creations.emplace_back(&query, *member);
+			creations.emplace_back(&query, change.slot);
 		}
 	} else if (member != nullptr) {
 		// Under the name the target knows: the one it was told, or where the
 		// node monitor tells it of moves, the name now.
 		LiveQuery::Member gone = std::move(*member);
 		query.members.Remove(change.slot);
-		LiveQuery::Member now = MemberAt(index, change.slot);
-		if ((gone.folder != now.folder || gone.leaf != now.leaf) && gone.node == now.node
-			&& hearsMoves(node_ref(query.device, ino_t(gone.node)), query.target))
-			gone = std::move(now);
+		const uint64 folder = index.FolderInode(change.slot);
+		const std::string_view leaf = entries.Leaf(change.slot);
+		if ((gone.folder != folder || gone.leaf != leaf)
+			&& gone.node == entries.At(change.slot).facts.inode
+			&& hearsMoves(node_ref(query.device, ino_t(gone.node)), query.target)) {
+			gone.folder = folder;
+			gone.leaf = leaf;
+		}
 		Send(query, B_ENTRY_REMOVED, gone);
 	}
 }
@@ -245,8 +250,8 @@ LiveQueries::Publish(const VolumeIndex& index, const IndexChanges& changes,
 				Evaluate(index, *query, *entry.change, hearsMoves, creations);
 		}
 	}
-	for (const auto& [query, member] : creations)
-		Send(*query, B_ENTRY_CREATED, member);
+	for (const auto& [query, slot] : creations)
+		Send(*query, B_ENTRY_CREATED, *query->members.Find(slot));
 }
 
 

@@ -73,7 +73,8 @@ private:
 	// Creations of a batch, sent after all its removals: a name a target
 	// holds may be taken in the batch by another entry, which the target
 	// must hear of only once the one it holds is gone.
-	using Creations = std::vector<std::pair<LiveQuery*, LiveQuery::Member>>;
+	// Each is a member's slot.
+	using Creations = std::vector<std::pair<LiveQuery*, uint32>>;
 	static void Evaluate(const VolumeIndex& index, LiveQuery& query, const IndexChange& change,
 		const HearsMoves& hearsMoves, Creations& creations);
 	static void EvaluateAll(const VolumeIndex& index, LiveQuery& query);
