@@ -102,6 +102,21 @@ LiveQueries::Send(LiveQuery& query, int32 opcode, const LiveQuery::Member& membe
 }
 
 
+void
+LiveQueries::SendRemoval(LiveQuery& query, LiveQuery::Member gone, uint64 node, uint64 folder,
+	std::string_view leaf, const HearsMoves& hearsMoves)
+{
+	// Where it moved earlier in the batch, a target that watches the node
+	// has been told its new name since.
+	if ((gone.folder != folder || gone.leaf != leaf) && gone.node == node
+		&& hearsMoves(node_ref(query.device, ino_t(node)), query.target)) {
+		gone.folder = folder;
+		gone.leaf = leaf;
+	}
+	Send(query, B_ENTRY_REMOVED, gone);
+}
+
+
 bool
 LiveQueries::Concerns(const LiveQuery& query, const Touched& entry)
 {
@@ -152,19 +167,10 @@ LiveQueries::Evaluate(const VolumeIndex& index, LiveQuery& query, const IndexCha
 			creations.emplace_back(&query, change.slot);
 		}
 	} else if (member != nullptr) {
-		// Under the name the target knows: the one it was told, or where the
-		// node monitor tells it of moves, the name now.
 		LiveQuery::Member gone = std::move(*member);
 		query.members.Remove(change.slot);
-		const uint64 folder = index.FolderInode(change.slot);
-		const std::string_view leaf = entries.Leaf(change.slot);
-		if ((gone.folder != folder || gone.leaf != leaf)
-			&& gone.node == entries.At(change.slot).facts.inode
-			&& hearsMoves(node_ref(query.device, ino_t(gone.node)), query.target)) {
-			gone.folder = folder;
-			gone.leaf = leaf;
-		}
-		Send(query, B_ENTRY_REMOVED, gone);
+		SendRemoval(query, std::move(gone), entries.At(change.slot).facts.inode,
+			index.FolderInode(change.slot), entries.Leaf(change.slot), hearsMoves);
 	}
 }
 
@@ -204,14 +210,8 @@ LiveQueries::Removed(dev_t device, const IndexChange& removal, const HearsMoves&
 			continue;
 		LiveQuery::Member gone = std::move(*member);
 		query->members.Remove(removal.slot);
-		// Under the name it went by: where it moved earlier in the batch,
-		// the name the node monitor has told the target since.
-		if ((gone.folder != removal.fromFolder || gone.leaf != removal.name)
-			&& hearsMoves(node_ref(device, ino_t(gone.node)), query->target)) {
-			gone.folder = removal.fromFolder;
-			gone.leaf = removal.name;
-		}
-		Send(*query, B_ENTRY_REMOVED, gone);
+		SendRemoval(*query, std::move(gone), removal.node, removal.fromFolder, removal.name,
+			hearsMoves);
 	}
 }
 

@@ -20,6 +20,7 @@
 #include <EntryRef.h>
 
 #include <functional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -80,6 +81,11 @@ private:
 	static void EvaluateAll(const VolumeIndex& index, LiveQuery& query);
 	// B_ENTRY_CREATED or B_ENTRY_REMOVED of the member.
 	static void Send(LiveQuery& query, int32 opcode, const LiveQuery::Member& member);
+	// B_ENTRY_REMOVED of a member gone from the query, under the name its
+	// target knows: the one it was told, or where the node monitor tells
+	// the target of the node's moves, the entry's last name, in folder.
+	static void SendRemoval(LiveQuery& query, LiveQuery::Member gone, uint64 node,
+		uint64 folder, std::string_view leaf, const HearsMoves& hearsMoves);
 
 	std::vector<LiveQuery*> fQueries;
 };
