@@ -21,21 +21,25 @@ FolderWatches::Enter(const node_ref& folder)
 	Folder& entered = found->second;
 	auto prepared = fPrepared.find(folder);
 	if (prepared != fPrepared.end()) {
-		entered.hasParent = prepared->second.has_value();
-		if (entered.hasParent)
-			entered.parent = *prepared->second;
+		entered.parent = prepared->second;
 		fPrepared.erase(prepared);
-	} else {
-		// Watched before its parent is looked up: a move made after the
-		// look is then told, and one made before it is in what it finds.
-		fWatch(folder, true);
-		entered.hasParent = fParentOf(folder, &entered.parent);
-		if (!entered.hasParent)
-			fWatch(folder, false);
-	}
-	if (entered.hasParent)
-		Enter(entered.parent).kept++;
+	} else
+		entered.parent = Look(folder, fWatch, fParentOf);
+	if (entered.parent.has_value())
+		Enter(*entered.parent).kept++;
 	return entered;
+}
+
+
+std::optional<node_ref>
+FolderWatches::Look(const node_ref& folder, const Watch& watch, const ParentOf& parentOf)
+{
+	watch(folder, true);
+	node_ref parent;
+	if (parentOf(folder, &parent))
+		return parent;
+	watch(folder, false);
+	return std::nullopt;
 }
 
 
@@ -45,15 +49,15 @@ FolderWatches::LeaveIfUnused(const node_ref& folder)
 	auto found = fFolders.find(folder);
 	if (found == fFolders.end() || found->second.holds || found->second.kept > 0)
 		return;
-	const Folder left = found->second;
+	const std::optional<node_ref> parentOfLeft = found->second.parent;
 	fFolders.erase(found);
-	if (!left.hasParent)
+	if (!parentOfLeft.has_value())
 		return;
 	fWatch(folder, false);
-	auto parent = fFolders.find(left.parent);
+	auto parent = fFolders.find(*parentOfLeft);
 	if (parent != fFolders.end() && parent->second.kept > 0) {
 		parent->second.kept--;
-		LeaveIfUnused(left.parent);
+		LeaveIfUnused(*parentOfLeft);
 	}
 }
 
@@ -63,16 +67,11 @@ FolderWatches::Prepare(const std::vector<node_ref>& folders, const Watch& watch,
 	const ParentOf& parentOf)
 {
 	Prepared prepared;
-	for (node_ref folder : folders) {
-		while (prepared.count(folder) == 0) {
-			watch(folder, true);
-			node_ref parent;
-			if (!parentOf(folder, &parent)) {
-				watch(folder, false);
-				prepared.emplace(folder, std::nullopt);
-				break;
-			}
-			prepared.emplace(folder, parent);
+	for (const node_ref& first : folders) {
+		std::optional<node_ref> folder = first;
+		while (folder.has_value() && prepared.count(*folder) == 0) {
+			const std::optional<node_ref> parent = Look(*folder, watch, parentOf);
+			prepared.emplace(*folder, parent);
 			folder = parent;
 		}
 	}
@@ -128,7 +127,7 @@ bool
 FolderWatches::Watches(const node_ref& folder) const
 {
 	auto found = fFolders.find(folder);
-	return found != fFolders.end() && found->second.hasParent;
+	return found != fFolders.end() && found->second.parent.has_value();
 }
 
 
@@ -136,9 +135,9 @@ std::vector<node_ref>
 FolderWatches::Moved(const node_ref& folder, const node_ref& newParent)
 {
 	auto found = fFolders.find(folder);
-	if (found == fFolders.end() || !found->second.hasParent)
+	if (found == fFolders.end() || !found->second.parent.has_value())
 		return {};
-	const node_ref oldParent = found->second.parent;
+	const node_ref oldParent = *found->second.parent;
 	if (oldParent != newParent) {
 		// The new way up is kept before the old one goes, so that folders
 		// on both are not let go and watched again.
@@ -166,10 +165,10 @@ FolderWatches::Moved(const node_ref& folder, const node_ref& newParent)
 				break;
 			}
 			auto step = fFolders.find(at);
-			if (past.count(at) != 0 || step == fFolders.end() || !step->second.hasParent)
+			if (past.count(at) != 0 || step == fFolders.end() || !step->second.parent.has_value())
 				break;
 			way.push_back(at);
-			at = step->second.parent;
+			at = *step->second.parent;
 		}
 		(passes ? through : past).insert(way.begin(), way.end());
 		if (passes)

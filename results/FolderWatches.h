@@ -49,11 +49,16 @@ public:
 
 private:
 	struct Folder {
-		node_ref parent;
-		bool hasParent = false;
+		std::optional<node_ref> parent;	// none for the root
 		bool holds = false;
 		size_t kept = 0;	// kept folders in it
 	};
+
+	// Watches the folder, then looks up its parent: a move made after the
+	// look is then told, and one made before it is in what it finds. The
+	// root is left unwatched.
+	static std::optional<node_ref> Look(const node_ref& folder, const Watch& watch,
+		const ParentOf& parentOf);
 
 	// The folder, kept from now on, with its way up to the root.
 	Folder& Enter(const node_ref& folder);
