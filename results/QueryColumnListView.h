@@ -163,6 +163,9 @@ public:
 
 private:
 	StaleParts PartsChangedBy(int32 opcode, const BMessage* message) const;
+	// Has what parts names of the entries' rows read again: by the adder,
+	// where there is one, else whole rows at once.
+	void ReadRowsAgain(const std::vector<entry_ref>& refs, StaleParts parts);
 	BField* AttributeField(BNode& node, const BString& attribute) const;
 	// Puts a row built beforehand in the list, unless the entry has one.
 	void InsertRow(const entry_ref& ref, std::unique_ptr<BRow> row);

@@ -5,7 +5,6 @@
 
 #include "QueryColumnListView.h"
 
-#include "BackgroundAdder.h"
 #include "ResultColumns.h"
 
 #include <Directory.h>
@@ -92,30 +91,10 @@ QueryColumnListView::FolderMoved(const node_ref& folder, const node_ref& newPare
 	if (moved.empty())
 		return;
 	const std::unordered_set<node_ref> folders(moved.begin(), moved.end());
-	const auto below = [&](const entry_ref& ref) {
-		return folders.count(node_ref(ref.device, ref.directory)) != 0;
-	};
-	const bool adder = fAdderLink != nullptr && fAdderThread >= 0;
-	if (!adder) {
-		std::vector<entry_ref> rebuilt;
-		for (const auto& [ref, row] : fRows) {
-			if (below(ref))
-				rebuilt.push_back(ref);
-		}
-		for (entry_ref& ref : rebuilt) {
-			(void)RemoveRowByRef(&ref);
-			(void)AddRowByRef(&ref);
-		}
-		return;
-	}
-	// Records without their rows too, which the adder may be building from
-	// the old path (see the node monitor's changes).
+	std::vector<entry_ref> below;
 	for (const auto& [ref, record] : fResults) {
-		if (below(ref))
-			fStaleRows[ref] |= StaleParts(1) << kPathIndex;
+		if (folders.count(node_ref(ref.device, ref.directory)) != 0)
+			below.push_back(ref);
 	}
-	if (!fStaleRows.empty()) {
-		fAdderLink->rowsStale = true;
-		fAdderLink->wake.notify_all();
-	}
+	ReadRowsAgain(below, StaleParts(1) << kPathIndex);
 }

@@ -184,26 +184,7 @@ QueryColumnListView::HandleNodeMonitor(BMessage* message)
 		{
 			NoteEarlyNodeEvent(target, opcode, message);
 			// Every link of the node shows the node's size and attributes.
-			// Read again by the adder where there is one: a burst of
-			// changes then costs the window a cell swap each, not a build
-			// each, and a row changed many times is read once. A record
-			// without its row yet counts too: the adder may be building the
-			// row from what was there before.
-			const bool adder = fAdderLink != nullptr && fAdderThread >= 0;
-			const StaleParts parts = adder ? PartsChangedBy(opcode, message) : kStaleWhole;
-			if (adder) {
-				fResults.EachWithNode(target,
-					[&](const entry_ref& ref) { fStaleRows[ref] |= parts; });
-			} else {
-				for (entry_ref ref : fResults.RefsWithNode(target)) {
-					(void)RemoveRowByRef(&ref);
-					(void)AddRowByRef(&ref);
-				}
-			}
-			if (adder && !fStaleRows.empty()) {
-				fAdderLink->rowsStale = true;
-				fAdderLink->wake.notify_all();
-			}
+			ReadRowsAgain(fResults.RefsWithNode(target), PartsChangedBy(opcode, message));
 			break;
 		}
 	}
@@ -264,6 +245,29 @@ QueryColumnListView::NoteEarlyNodeEvent(const node_ref& node, int32 opcode, BMes
 		default:
 			event.changed = true;
 			break;
+	}
+}
+
+
+void
+QueryColumnListView::ReadRowsAgain(const std::vector<entry_ref>& refs, StaleParts parts)
+{
+	// By the adder where there is one: a burst of changes then costs the
+	// window a cell swap each, not a build each, and a row changed many
+	// times is read once. A record without its row yet counts too: the
+	// adder may be building the row from what was there before.
+	if (fAdderLink == nullptr || fAdderThread < 0) {
+		for (entry_ref ref : refs) {
+			(void)RemoveRowByRef(&ref);
+			(void)AddRowByRef(&ref);
+		}
+		return;
+	}
+	for (const entry_ref& ref : refs)
+		fStaleRows[ref] |= parts;
+	if (!fStaleRows.empty()) {
+		fAdderLink->rowsStale = true;
+		fAdderLink->wake.notify_all();
 	}
 }
 

@@ -9,7 +9,7 @@
 
 ResultTable::NodeIndex::const_iterator
 ResultTable::Named(NodeIndex::const_iterator first, NodeIndex::const_iterator end,
-	const BMessage* message, const char* folderField, const char* nameField) const
+	const BMessage* message, const char* folderField, const char* nameField)
 {
 	int64 folder;
 	const char* name;

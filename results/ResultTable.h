@@ -83,9 +83,9 @@ private:
 	using NodeIndex = std::unordered_multimap<node_ref, const result*>;
 
 	// NamedWithNode's record among first to end, the node's records.
-	NodeIndex::const_iterator Named(NodeIndex::const_iterator first,
+	static NodeIndex::const_iterator Named(NodeIndex::const_iterator first,
 		NodeIndex::const_iterator end, const BMessage* message, const char* folderField,
-		const char* nameField) const;
+		const char* nameField);
 	void Unindex(const result& entry);
 	void Counted(const entry_ref& ref, bool added);
 
