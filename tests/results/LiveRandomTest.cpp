@@ -7,10 +7,6 @@
 #include "LiveViewTestSupport.h"
 
 #include <Node.h>
-#include <Path.h>
-#include <Query.h>
-#include <Volume.h>
-#include <fs_info.h>
 
 #include <gtest/gtest.h>
 
@@ -62,29 +58,6 @@ TaggedFiles(const std::string& hostFolder)
 	}
 	const std::string list = Listed(std::move(paths));
 	return "rows" + list + " | records" + list;
-}
-
-
-// The matches a fresh query lists, as TaggedFiles gives them: which of the
-// index and the view a difference comes from.
-std::string
-IndexedMatches()
-{
-	BVolume boot(dev_for_path("/boot"));
-	BQuery query;
-	if (query.SetVolume(&boot) != B_OK || query.SetPredicate(kTagPredicate) != B_OK
-		|| query.Fetch() != B_OK)
-		return "no query";
-	const std::string prefix = std::string(kDataFolder) + "/";
-	std::vector<std::string> paths;
-	entry_ref ref;
-	while (query.GetNextRef(&ref) == B_OK) {
-		BPath path(&ref);
-		const std::string text = path.Path() != nullptr ? path.Path() : "?";
-		paths.push_back(text.compare(0, prefix.size(), prefix) == 0
-			? text.substr(prefix.size()) : text);
-	}
-	return Listed(std::move(paths));
 }
 
 
@@ -150,7 +123,7 @@ TEST_F(LiveRandom, RandomChangesLeaveTheViewLikeAFreshQuery)
 		// The view's updates arrive through the window: it is exact once
 		// they are handled, however the index split them into batches.
 		EXPECT_TRUE(Reaches(TaggedFiles(fBoot.Host(kDataFolder))))
-			<< "round " << round << "; the index lists: " << IndexedMatches();
+			<< "round " << round << "; the index lists:" << Listed(IndexedMatches());
 		if (HasFailure())
 			return;
 	}

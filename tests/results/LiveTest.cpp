@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -162,17 +163,8 @@ TEST_F(LiveResults, AMatchRenamedBeforeTheViewHearsOfItIsListedUnderItsNewName)
 	Open();
 	ASSERT_TRUE(Reaches("rows anchor | records anchor"));
 	const auto indexed = [](const char* leaf) {
-		BVolume boot(dev_for_path("/boot"));
-		BQuery query;
-		if (query.SetVolume(&boot) != B_OK || query.SetPredicate(kTagPredicate) != B_OK
-			|| query.Fetch() != B_OK)
-			return false;
-		entry_ref ref;
-		while (query.GetNextRef(&ref) == B_OK) {
-			if (strcmp(ref.name, leaf) == 0)
-				return true;
-		}
-		return false;
+		const std::vector<std::string> matches = IndexedMatches();
+		return std::find(matches.begin(), matches.end(), leaf) != matches.end();
 	};
 
 	ASSERT_TRUE(fWindow->Lock());
@@ -241,42 +233,46 @@ TEST_F(LiveResults, DeletedMatchLeavesNoRowNoRecordNoWatchAndOneReport)
 // name: each message takes that link's row and record, and no other.
 TEST_F(LiveResults, LinksOfOneNodeRemovedOrRenamedTakeOnlyTheirOwnRows)
 {
+	const auto linked = [&](const char* from, const char* to) {
+		return link(fBoot.Host(Data(from)).c_str(), fBoot.Host(Data(to)).c_str()) == 0;
+	};
+	const auto unlinked = [&](const char* leaf) {
+		return unlink(fBoot.Host(Data(leaf)).c_str()) == 0;
+	};
 	MakeMatch("one");
-	ASSERT_EQ(link(fBoot.Host(Data("one")).c_str(), fBoot.Host(Data("two")).c_str()), 0);
+	ASSERT_TRUE(linked("one", "two"));
 	AwaitIndex(2);
 	Open();
 	ASSERT_TRUE(Reaches("rows one two | records one two"));
 	Settle();
 
-	ASSERT_EQ(unlink(fBoot.Host(Data("two")).c_str()), 0);
-	EXPECT_TRUE(Reaches("rows one | records one"));
-	Settle();
-	EXPECT_EQ(State(), "rows one | records one");
-	EXPECT_EQ(Counts().back(), 1);
+	// Reached, and still so once every update is in, with the count.
+	const auto staysAt = [&](const char* state, int32 count) {
+		EXPECT_TRUE(Reaches(state));
+		Settle();
+		EXPECT_EQ(State(), state);
+		EXPECT_EQ(Counts().back(), count);
+	};
+	ASSERT_TRUE(unlinked("two"));
+	staysAt("rows one | records one", 1);
 
 	// One link removed and the other renamed to its name, most likely in
 	// one batch: both tell of an entry of the node by that name, and only
 	// the one gone may take a record.
-	ASSERT_EQ(link(fBoot.Host(Data("one")).c_str(), fBoot.Host(Data("two")).c_str()), 0);
+	ASSERT_TRUE(linked("one", "two"));
 	ASSERT_TRUE(Reaches("rows one two | records one two"));
-	ASSERT_EQ(unlink(fBoot.Host(Data("two")).c_str()), 0);
+	ASSERT_TRUE(unlinked("two"));
 	Rename("one", "two");
-	EXPECT_TRUE(Reaches("rows two | records two"));
-	Settle();
-	EXPECT_EQ(State(), "rows two | records two");
-	EXPECT_EQ(Counts().back(), 1);
+	staysAt("rows two | records two", 1);
 
 	// One link renamed, then both removed: the node's last link is gone
 	// only at the end, and its watch must tell the view of each step.
-	ASSERT_EQ(link(fBoot.Host(Data("two")).c_str(), fBoot.Host(Data("one")).c_str()), 0);
+	ASSERT_TRUE(linked("two", "one"));
 	ASSERT_TRUE(Reaches("rows one two | records one two"));
 	Rename("one", "three");
-	ASSERT_EQ(unlink(fBoot.Host(Data("two")).c_str()), 0);
-	ASSERT_EQ(unlink(fBoot.Host(Data("three")).c_str()), 0);
-	EXPECT_TRUE(Reaches("rows | records"));
-	Settle();
-	EXPECT_EQ(State(), "rows | records");
-	EXPECT_EQ(Counts().back(), 0);
+	ASSERT_TRUE(unlinked("two"));
+	ASSERT_TRUE(unlinked("three"));
+	staysAt("rows | records", 0);
 }
 
 

@@ -125,19 +125,34 @@ protected:
 		ASSERT_TRUE(Reaches("rows changing | records changing"));
 	}
 
+	// What a fresh query of the boot volume lists, each as a path inside the
+	// data folder (a path elsewhere whole, "?" where it has none), in no
+	// order; "no query" alone where the query could not run.
+	static std::vector<std::string> IndexedMatches()
+	{
+		BVolume boot(dev_for_path("/boot"));
+		BQuery query;
+		if (query.SetVolume(&boot) != B_OK || query.SetPredicate(kTagPredicate) != B_OK
+			|| query.Fetch() != B_OK)
+			return {"no query"};
+		const std::string prefix = std::string(kDataFolder) + "/";
+		std::vector<std::string> paths;
+		entry_ref ref;
+		while (query.GetNextRef(&ref) == B_OK) {
+			BPath path(&ref);
+			const std::string text = path.Path() != nullptr ? path.Path() : "?";
+			paths.push_back(text.compare(0, prefix.size(), prefix) == 0
+				? text.substr(prefix.size()) : text);
+		}
+		return paths;
+	}
+
 	// Waits until the boot volume's index lists this many matches, so that a
 	// view opened next finds them in its fetch rather than as updates.
 	void AwaitIndex(size_t matches)
 	{
-		auto count = [] {
-			BVolume boot(dev_for_path("/boot"));
-			BQuery query;
-			if (query.SetVolume(&boot) != B_OK || query.SetPredicate(kTagPredicate) != B_OK
-				|| query.Fetch() != B_OK)
-				return int32(-1);
-			return query.CountEntries();
-		};
-		ASSERT_EVENTUALLY(count() == int32(matches)) << count() << " matches, not " << matches;
+		ASSERT_EVENTUALLY(IndexedMatches().size() == matches)
+			<< IndexedMatches().size() << " matches, not " << matches;
 	}
 
 	void Rename(const std::string& from, const std::string& to)
