@@ -10,6 +10,7 @@
 #include "index/IndexWalk.h"
 #include "index/VolumeIndex.h"
 
+#include "BenchTree.h"
 #include "UpdateWaiter.h"
 
 #include <AppDefs.h>
@@ -32,104 +33,18 @@
 #include <dirent.h>
 #include <filesystem>
 #include <mutex>
-#include <spawn.h>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 
-constexpr int kFilesPerFolder = 50;
-
-// 2,000 folders of files (100,000 files); HOLLISK_BENCH_FILES asks for
-// another number of files, in whole folders of 50 (1000000 for a home of a
-// million files).
-int
-Folders()
-{
-	static const int folders = [] {
-		const char* files = getenv("HOLLISK_BENCH_FILES");
-		const long asked = files != nullptr ? strtol(files, nullptr, 10) : 0;
-		return asked >= kFilesPerFolder ? int(asked / kFilesPerFolder) : 2000;
-	}();
-	return folders;
-}
-
-
-int
-Files()
-{
-	return Folders() * kFilesPerFolder;
-}
-
-
-// Files, their folders, the folders above those (one per 50) and the marker.
-double
-Entries()
-{
-	return double(Files() + Folders() + (Folders() + 49) / 50 + 1);
-}
-
-
-// The host path of the tree's file number n (0 to Files() - 1).
-std::string
-BenchFile(const std::string& root, int n)
-{
-	return root + "/f" + std::to_string(n / kFilesPerFolder / 50) + "/g"
-		+ std::to_string(n / kFilesPerFolder) + "/file" + std::to_string(n) + ".txt";
-}
-
-
-// The tree, made once per process: 100,000 files (or HOLLISK_BENCH_FILES) in
-// folders of 50 with two or three attributes each; one in ten has Bench:tag
-// "red".
-const std::string&
-Tree()
-{
-	static const std::string root = [] {
-		const char* base = getenv("HOLLISK_BENCH_DIR");
-		std::string path = std::string(base != nullptr ? base : "/tmp") + "/hollisk-bench-tree"
-			+ (Files() == 100000 ? std::string() : "-" + std::to_string(Files()));
-		const std::string marker = path + "/.complete";
-		if (access(marker.c_str(), F_OK) != 0) {
-			std::filesystem::remove_all(path);
-			std::filesystem::create_directories(path);
-			for (int folder = 0; folder < Folders(); folder++) {
-				const std::string dir = path + "/f" + std::to_string(folder / 50) + "/g"
-					+ std::to_string(folder);
-				std::filesystem::create_directories(dir);
-				for (int file = 0; file < kFilesPerFolder; file++) {
-					const int n = folder * kFilesPerFolder + file;
-					const std::string name = BenchFile(path, n);
-					::close(::open(name.c_str(), O_CREAT | O_WRONLY, 0644));
-					const char* tag = n % 10 == 0 ? "red" : "blue";
-					setxattr(name.c_str(), "user.Bench:tag", tag, strlen(tag), 0);
-					const int32_t rating = n % 7;
-					setxattr(name.c_str(), "user.Bench:rating", &rating, 4, 0);
-					const uint8_t code[4] = {'L', 'O', 'N', 'G'};
-					setxattr(name.c_str(), "user.beos.type.Bench:rating", code, 4, 0);
-					if (n % 2 == 0)
-						setxattr(name.c_str(), "user.Bench:note", "some words", 10, 0);
-				}
-			}
-			::close(::open(marker.c_str(), O_CREAT | O_WRONLY, 0644));
-		}
-		setenv("HOLLISK_BOOT", path.c_str(), 1);
-		unsetenv("HOLLISK_VOLUMES");
-		platform::ResetStorageForTesting();
-		return path;
-	}();
-	return root;
-}
+using namespace storagebench;
 
 
 size_t
@@ -151,13 +66,6 @@ FetchCount(const char* predicate, BMessenger target = BMessenger(),
 	if (keep != nullptr)
 		*keep = std::move(query);
 	return count;
-}
-
-
-double
-Seconds(const struct timeval& time)
-{
-	return double(time.tv_sec) + double(time.tv_usec) / 1e6;
 }
 
 
@@ -305,46 +213,6 @@ BM_InitialFetchWithoutXattrAt(benchmark::State& state)
 }
 BENCHMARK(BM_InitialFetchWithoutXattrAt)->Unit(benchmark::kMillisecond)->Iterations(3)
 	->UseRealTime();
-
-
-// Runs a program to its end on the first `cores` processors this process
-// may use (0: all of them), its output discarded; false when it cannot run.
-bool
-RunProgram(const char* const* argv, int cores, double* wallSeconds, double* cpuSeconds)
-{
-	cpu_set_t allowed;
-	sched_getaffinity(0, sizeof(allowed), &allowed);
-	cpu_set_t chosen = allowed;
-	if (cores > 0) {
-		CPU_ZERO(&chosen);
-		for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; cpu++) {
-			if (CPU_ISSET(cpu, &allowed)) {
-				CPU_SET(cpu, &chosen);
-				taken++;
-			}
-		}
-	}
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-	// The child inherits the affinity of the thread that spawns it.
-	sched_setaffinity(0, sizeof(chosen), &chosen);
-	const auto start = std::chrono::steady_clock::now();
-	pid_t child;
-	const bool spawned = posix_spawnp(&child, argv[0], &actions, nullptr,
-		const_cast<char**>(argv), environ) == 0;
-	sched_setaffinity(0, sizeof(allowed), &allowed);
-	posix_spawn_file_actions_destroy(&actions);
-	if (!spawned)
-		return false;
-	int status;
-	struct rusage usage;
-	wait4(child, &status, 0, &usage);
-	*wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-	*cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-	return WIFEXITED(status);
-}
 
 
 void

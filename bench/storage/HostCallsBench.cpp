@@ -1,0 +1,193 @@
+// The host calls that reading an entry cannot do without, made alone: no
+// index, no second thread, no message. What they cost is the floor under
+// the walk's CPU per entry and under the CPU of each live change, set here
+// beside getfattr over the same tree.
+//
+// An entry is read as the index reads it: a status (statx), the listing of
+// its attributes and one read for each listed "user." name, type companions
+// included, relative to its folder's descriptor. The walk also lists each
+// folder and watches it.
+#include "BenchTree.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace storagebench;
+
+#if defined(SYS_getxattrat) && defined(SYS_listxattrat)
+constexpr long kGetXattrAt = SYS_getxattrat;
+constexpr long kListXattrAt = SYS_listxattrat;
+#else
+constexpr long kGetXattrAt = 464;
+constexpr long kListXattrAt = 465;
+#endif
+
+struct XattrArgs {
+	alignas(8) uint64_t value;
+	uint32_t size;
+	uint32_t flags;
+};
+
+
+double
+ThreadCpuSeconds()
+{
+	struct rusage usage;
+	getrusage(RUSAGE_THREAD, &usage);
+	return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+
+// The host calls of one entry; how many it made is added to calls.
+void
+ReadEntry(int folder, const char* leaf, long* calls)
+{
+	struct statx info;
+	(void)statx(folder, leaf, AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT,
+		STATX_BASIC_STATS | STATX_BTIME, &info);
+	char names[1024];
+	static char value[4096];
+	const long length = syscall(kListXattrAt, folder, leaf, AT_SYMLINK_NOFOLLOW, names,
+		sizeof(names));
+	*calls += 2;
+	for (long offset = 0; offset < length;) {
+		const char* name = names + offset;
+		offset += long(strlen(name)) + 1;
+		if (strncmp(name, "user.", 5) != 0)
+			continue;
+		XattrArgs args{uint64_t(uintptr_t(value)), sizeof(value), 0};
+		(void)syscall(kGetXattrAt, folder, leaf, AT_SYMLINK_NOFOLLOW, name, &args,
+			sizeof(args));
+		*calls += 1;
+	}
+}
+
+
+// Lists a folder, reads each entry and goes down into each folder, which
+// it opens and watches first; counts the entries and the calls.
+void
+ReadFolder(int fd, int events, long* entries, long* calls)
+{
+	char procName[64];
+	snprintf(procName, sizeof(procName), "/proc/self/fd/%d", fd);
+	(void)inotify_add_watch(events, procName, IN_CREATE | IN_DELETE | IN_MOVED_FROM
+		| IN_MOVED_TO | IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE | IN_ONLYDIR);
+	*calls += 1;
+	alignas(8) char buffer[32768];
+	for (;;) {
+		const long length = syscall(SYS_getdents64, fd, buffer, sizeof(buffer));
+		*calls += 1;
+		if (length <= 0)
+			break;
+		for (long offset = 0; offset < length;) {
+			const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + offset);
+			offset += entry->d_reclen;
+			const char* name = entry->d_name;
+			if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+				continue;
+			ReadEntry(fd, name, calls);
+			++*entries;
+			if (entry->d_type != DT_DIR)
+				continue;
+			const int child = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+			*calls += 1;
+			if (child >= 0) {
+				ReadFolder(child, events, entries, calls);
+				close(child);
+				*calls += 1;
+			}
+		}
+	}
+}
+
+
+// The whole tree read by those calls on one thread, against getfattr -R -n
+// run over it in the same iteration. The walk's CPU per entry can come no
+// lower than this floor, whatever the index does around the calls.
+void
+BM_HostCallsOfTheWalk(benchmark::State& state)
+{
+	const std::string root = Tree();
+	const char* argv[] = {"getfattr", "-R", "-n", "user.Bench:tag", root.c_str(), nullptr};
+	double floor = 0, getfattr = 0;
+	long entries = 0, calls = 0;
+	for (auto _ : state) {
+		const int events = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+		const int top = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+		const double start = ThreadCpuSeconds();
+		ReadFolder(top, events, &entries, &calls);
+		floor += ThreadCpuSeconds() - start;
+		close(top);
+		close(events);
+		double wall, seconds;
+		if (!RunProgram(argv, 1, &wall, &seconds)) {
+			state.SkipWithError("getfattr could not be run");
+			return;
+		}
+		getfattr += seconds;
+	}
+	const double perEntry = floor * 1e6 / double(entries);
+	const double getfattrPerEntry = getfattr * 1e6 / Entries() / double(state.iterations());
+	state.counters["cpu_us_per_entry"] = perEntry;
+	state.counters["calls_per_entry"] = double(calls) / double(entries);
+	state.counters["getfattr_cpu_us_per_entry"] = getfattrPerEntry;
+	state.counters["over_getfattr"] = perEntry / getfattrPerEntry;
+}
+BENCHMARK(BM_HostCallsOfTheWalk)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+
+// The reads of 12,000 changed files, chosen as the burst of changes chooses
+// them, each folder opened once as the index keeps a batch's folders open:
+// the floor under the CPU of a live change, before any event is read or
+// any query told.
+void
+BM_HostCallsOfAChange(benchmark::State& state)
+{
+	const std::string root = Tree();
+	constexpr int kChanges = 12000;
+	// Named before the clock starts: the index has each name from its event.
+	std::vector<std::pair<std::string, std::string>> changed;
+	for (int i = 0; i < kChanges; i++) {
+		const std::string path = BenchFile(root, i * 7 % Files());
+		const size_t slash = path.rfind('/');
+		changed.emplace_back(path.substr(0, slash), path.substr(slash + 1));
+	}
+	double cpu = 0;
+	long calls = 0;
+	for (auto _ : state) {
+		std::unordered_map<std::string, int> folders;
+		const double start = ThreadCpuSeconds();
+		for (const auto& [folder, leaf] : changed) {
+			auto [known, added] = folders.emplace(folder, -1);
+			if (added) {
+				known->second = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+				calls++;
+			}
+			ReadEntry(known->second, leaf.c_str(), &calls);
+		}
+		cpu += ThreadCpuSeconds() - start;
+		for (const auto& [folder, fd] : folders)
+			close(fd);
+	}
+	const double changes = double(kChanges) * double(state.iterations());
+	state.counters["cpu_us_per_change"] = cpu * 1e6 / changes;
+	state.counters["calls_per_change"] = double(calls) / changes;
+}
+BENCHMARK(BM_HostCallsOfAChange)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}	// namespace
