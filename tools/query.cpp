@@ -23,7 +23,6 @@ namespace {
 
 using querytool::EscapedPath;
 using querytool::LivePrinter;
-using querytool::PathOf;
 
 void
 Usage(FILE* out)
@@ -171,12 +170,13 @@ main(int argc, char** argv)
 		}
 		entry_ref ref;
 		node_ref node;
+		querytool::ListingPaths paths;
 		while (query->GetNextRef(&ref, &node) == B_OK) {
 			if (printer != nullptr) {
 				printer->Entries().Announce(node, ref, "");
 				continue;
 			}
-			const std::string path = PathOf(ref);
+			const std::string path = paths.PathOf(ref);
 			if (!path.empty())	// else its folder went since the fetch
 				printf("%s\n", EscapedPath(path).c_str());
 		}

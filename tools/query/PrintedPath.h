@@ -18,4 +18,17 @@ std::string EscapedPath(std::string_view path);
 // No length limit applies: paths as long as the host allows are named.
 std::string PathOf(const entry_ref& ref);
 
+// PathOf for the matches of a listing, which come folder by folder: a match
+// in the folder of the one before it shares that folder's look-up, made
+// when the run of matches in it began.
+class ListingPaths {
+public:
+	std::string PathOf(const entry_ref& ref);
+
+private:
+	dev_t fDevice = -1;
+	ino_t fDirectory = 0;
+	std::string fFolder;	// "" when the folder is unknown
+};
+
 }	// namespace querytool
