@@ -103,6 +103,15 @@ Seconds(const struct timeval& time)
 }
 
 
+double
+ProcessCpuSeconds()
+{
+	struct rusage usage;
+	getrusage(RUSAGE_SELF, &usage);
+	return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+
 bool
 RunProgram(const char* const* argv, int cores, double* wallSeconds, double* cpuSeconds)
 {

@@ -1,7 +1,7 @@
 // The host calls that reading an entry cannot do without, made alone: no
-// index, no second thread, no message. What they cost is the floor under
-// the walk's CPU per entry and under the CPU of each live change, set here
-// beside getfattr over the same tree.
+// index, no query, no message. What they cost is the floor under the walk's
+// CPU per entry and under the CPU of each live change, set here beside
+// getfattr over the same tree.
 //
 // An entry is read as the index reads it: a status (statx), the listing of
 // its attributes and one read for each listed "user." name, type companions
@@ -11,8 +11,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -61,7 +64,7 @@ ReadEntry(int folder, const char* leaf, long* calls)
 	(void)statx(folder, leaf, AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT,
 		STATX_BASIC_STATS | STATX_BTIME, &info);
 	char names[1024];
-	static char value[4096];
+	thread_local char value[4096];
 	const long length = syscall(kListXattrAt, folder, leaf, AT_SYMLINK_NOFOLLOW, names,
 		sizeof(names));
 	*calls += 2;
@@ -78,20 +81,66 @@ ReadEntry(int folder, const char* leaf, long* calls)
 }
 
 
-// Lists a folder, reads each entry and goes down into each folder, which
-// it opens and watches first; counts the entries and the calls.
+// The folders waiting to be read, each open, shared by the threads of one
+// walk; a thread that finds none waits until no thread is still reading
+// (a folder read can add more).
+class FolderStack {
+public:
+	void Push(int fd)
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fFolders.push_back(fd);
+		fChanged.notify_one();
+	}
+	// -1 once every folder is read.
+	int Take()
+	{
+		std::unique_lock<std::mutex> guard(fLock);
+		fChanged.wait(guard, [this] { return !fFolders.empty() || fReading == 0; });
+		if (fFolders.empty()) {
+			fChanged.notify_all();
+			return -1;
+		}
+		fReading++;
+		const int fd = fFolders.back();
+		fFolders.pop_back();
+		return fd;
+	}
+	void Done()
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fReading--;
+		fChanged.notify_all();
+	}
+
+private:
+	std::mutex fLock;
+	std::condition_variable fChanged;
+	std::vector<int> fFolders;
+	int fReading = 0;
+};
+
+
+struct WalkCounts {
+	long entries = 0;
+	long calls = 0;
+};
+
+
+// Watches a folder, lists it and reads each entry; each folder in it is
+// opened and left to whichever thread takes it.
 void
-ReadFolder(int fd, int events, long* entries, long* calls)
+ReadFolder(int fd, int events, FolderStack& waiting, WalkCounts& counts)
 {
 	char procName[64];
 	snprintf(procName, sizeof(procName), "/proc/self/fd/%d", fd);
 	(void)inotify_add_watch(events, procName, IN_CREATE | IN_DELETE | IN_MOVED_FROM
 		| IN_MOVED_TO | IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE | IN_ONLYDIR);
-	*calls += 1;
+	counts.calls++;
 	alignas(8) char buffer[32768];
 	for (;;) {
 		const long length = syscall(SYS_getdents64, fd, buffer, sizeof(buffer));
-		*calls += 1;
+		counts.calls++;
 		if (length <= 0)
 			break;
 		for (long offset = 0; offset < length;) {
@@ -100,40 +149,54 @@ ReadFolder(int fd, int events, long* entries, long* calls)
 			const char* name = entry->d_name;
 			if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
 				continue;
-			ReadEntry(fd, name, calls);
-			++*entries;
+			ReadEntry(fd, name, &counts.calls);
+			counts.entries++;
 			if (entry->d_type != DT_DIR)
 				continue;
 			const int child = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-			*calls += 1;
-			if (child >= 0) {
-				ReadFolder(child, events, entries, calls);
-				close(child);
-				*calls += 1;
-			}
+			counts.calls++;
+			if (child >= 0)
+				waiting.Push(child);
 		}
 	}
+	close(fd);
+	counts.calls++;
 }
 
 
-// The whole tree read by those calls on one thread, against getfattr -R -n
-// run over it in the same iteration. The walk's CPU per entry can come no
-// lower than this floor, whatever the index does around the calls.
+// The whole tree read by those calls alone on state.range(0) threads (as
+// many as the walk takes on that many processors), against getfattr -R -n
+// run over it in the same iteration: whatever the index does around the
+// calls, its walk's CPU per entry comes no lower than this.
 void
 BM_HostCallsOfTheWalk(benchmark::State& state)
 {
 	const std::string root = Tree();
 	const char* argv[] = {"getfattr", "-R", "-n", "user.Bench:tag", root.c_str(), nullptr};
-	double floor = 0, getfattr = 0;
-	long entries = 0, calls = 0;
+	const int threads = int(state.range(0));
+	double cpu = 0, getfattr = 0;
+	WalkCounts total;
 	for (auto _ : state) {
 		const int events = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-		const int top = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-		const double start = ThreadCpuSeconds();
-		ReadFolder(top, events, &entries, &calls);
-		floor += ThreadCpuSeconds() - start;
-		close(top);
+		FolderStack waiting;
+		waiting.Push(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+		std::vector<WalkCounts> counts(static_cast<size_t>(threads));
+		const double start = ProcessCpuSeconds();
+		std::vector<std::thread> walkers;
+		for (WalkCounts& mine : counts) {
+			walkers.emplace_back([&] {
+				for (int fd; (fd = waiting.Take()) >= 0; waiting.Done())
+					ReadFolder(fd, events, waiting, mine);
+			});
+		}
+		for (std::thread& walker : walkers)
+			walker.join();
+		cpu += ProcessCpuSeconds() - start;
 		close(events);
+		for (const WalkCounts& mine : counts) {
+			total.entries += mine.entries;
+			total.calls += mine.calls;
+		}
 		double wall, seconds;
 		if (!RunProgram(argv, 1, &wall, &seconds)) {
 			state.SkipWithError("getfattr could not be run");
@@ -141,14 +204,14 @@ BM_HostCallsOfTheWalk(benchmark::State& state)
 		}
 		getfattr += seconds;
 	}
-	const double perEntry = floor * 1e6 / double(entries);
+	const double perEntry = cpu * 1e6 / double(total.entries);
 	const double getfattrPerEntry = getfattr * 1e6 / Entries() / double(state.iterations());
 	state.counters["cpu_us_per_entry"] = perEntry;
-	state.counters["calls_per_entry"] = double(calls) / double(entries);
+	state.counters["calls_per_entry"] = double(total.calls) / double(total.entries);
 	state.counters["getfattr_cpu_us_per_entry"] = getfattrPerEntry;
 	state.counters["over_getfattr"] = perEntry / getfattrPerEntry;
 }
-BENCHMARK(BM_HostCallsOfTheWalk)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HostCallsOfTheWalk)->Arg(1)->Arg(2)->Arg(8)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 
 // The reads of 12,000 changed files, chosen as the burst of changes chooses

@@ -69,15 +69,6 @@ FetchCount(const char* predicate, BMessenger target = BMessenger(),
 }
 
 
-double
-ProcessCpuSeconds()
-{
-	struct rusage usage;
-	getrusage(RUSAGE_SELF, &usage);
-	return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-}
-
-
 void
 BM_InitialFetch(benchmark::State& state)
 {
