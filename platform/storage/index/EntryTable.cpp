@@ -273,6 +273,14 @@ EntryTable::Insert(uint32 parent, std::string_view leaf, EntryRecord&& record)
 
 
 void
+EntryTable::PrepareInsert(uint32 parent, std::string_view leaf, uint64 inode) const
+{
+	__builtin_prefetch(&fByName.Cells()[fByName.Start(NameHash(parent, leaf))], 1);
+	__builtin_prefetch(&fByInode.Cells()[fByInode.Start(InodeHash(inode))], 1);
+}
+
+
+void
 EntryTable::Update(uint32 slot, EntryRecord&& record)
 {
 	UpdateFacts(slot, record.facts);

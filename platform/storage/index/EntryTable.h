@@ -73,6 +73,10 @@ public:
 
 	// The leaf must be free in the folder.
 	uint32 Insert(uint32 parent, std::string_view leaf, EntryRecord&& record);
+	// Asks the processor for the cells an Insert of such an entry will
+	// probe first, so that a run of inserts waits for memory once, not once
+	// each.
+	void PrepareInsert(uint32 parent, std::string_view leaf, uint64 inode) const;
 	void Update(uint32 slot, EntryRecord&& record);
 	void UpdateFacts(uint32 slot, const EntryFacts& facts);
 	// The new place must be free and must not lie below the entry itself.

@@ -29,8 +29,14 @@ IndexWalk::Take(const Folder& folder, Listing& listing)
 	if (listing.replaced)
 		entries.Update(folder.slot, std::move(listing.now));
 	fIndex.SetWatch(folder.slot, listing.watch);
+	// Into a folder with no entries yet, a listing of distinct leaves goes
+	// as it is.
+	const bool lookUp = listing.leavesRepeat
+		|| entries.At(folder.slot).firstChild != EntryTable::kNone;
+	for (const Child& child : listing.children)
+		entries.PrepareInsert(folder.slot, child.leaf, child.record.facts.inode);
 	for (Child& child : listing.children) {
-		if (entries.FindChild(folder.slot, child.leaf) != EntryTable::kNone)
+		if (lookUp && entries.FindChild(folder.slot, child.leaf) != EntryTable::kNone)
 			continue;
 		const bool isFolder = S_ISDIR(child.record.facts.mode);
 		// A folder met before (a second view of it, or met again after a

@@ -8,6 +8,7 @@
 #include <Errors.h>
 
 #include <algorithm>
+#include <string_view>
 #include <cstdio>
 #include <thread>
 
@@ -130,6 +131,20 @@ VolumeWalk::Open(const Folder& folder, UniqueFd* fd, Listing& listing) const
 }
 
 
+// Found here, outside the lock, so that taking a listing into a folder
+// that had no entries needs no look-up of each.
+bool
+VolumeWalk::LeavesRepeat(const std::vector<Child>& children)
+{
+	std::vector<std::string_view> leaves;
+	leaves.reserve(children.size());
+	for (const Child& child : children)
+		leaves.push_back(child.leaf);
+	std::sort(leaves.begin(), leaves.end());
+	return std::adjacent_find(leaves.begin(), leaves.end()) != leaves.end();
+}
+
+
 void
 VolumeWalk::Read(Folder& folder, std::vector<char>& buffer, Listing& listing)
 {
@@ -139,6 +154,7 @@ VolumeWalk::Read(Folder& folder, std::vector<char>& buffer, Listing& listing)
 	listing.now = EntryRecord();
 	listing.watch = -1;
 	listing.children.clear();
+	listing.leavesRepeat = false;
 	listing.held.reset();
 
 	UniqueFd fd;
@@ -170,6 +186,7 @@ VolumeWalk::Read(Folder& folder, std::vector<char>& buffer, Listing& listing)
 			child.leaf = name;
 		}
 	}
+	listing.leavesRepeat = LeavesRepeat(listing.children);
 	// The folders found here are opened by their names in this one.
 	const bool hasFolders = std::any_of(listing.children.begin(), listing.children.end(),
 		[](const Child& child) { return S_ISDIR(child.record.facts.mode); });

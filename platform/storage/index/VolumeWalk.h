@@ -71,6 +71,8 @@ protected:
 		EntryRecord now;
 		int watch = -1;
 		std::vector<Child> children;
+		// Some leaf is listed twice: the folder changed while it was listed.
+		bool leavesRepeat = false;
 		// The folder, still open, for the folders found in it to be opened
 		// in; none when too many are held.
 		std::shared_ptr<HeldFolder> held;
@@ -102,6 +104,7 @@ protected:
 private:
 	void Work();
 	void Read(Folder& folder, std::vector<char>& buffer, Listing& listing);
+	static bool LeavesRepeat(const std::vector<Child>& children);
 	// Opens the folder to list, telling in the listing whether another
 	// folder took its name since its parent was listed.
 	[[nodiscard]] bool Open(const Folder& folder, UniqueFd* fd, Listing& listing) const;
