@@ -211,13 +211,37 @@ EntryTable::Rehash(size_t capacity)
 {
 	fByName.Clear(capacity);
 	fByInode.Clear(capacity);
-	for (uint32 slot = 0; slot < fSlotLimit; slot++) {
-		const Entry& entry = Slot(slot);
-		if (entry.serial == 0)
-			continue;
-		if (slot != kRoot)
-			fByName.Insert(NameHash(entry.parent, Leaf(slot)), slot);
-		fByInode.Insert(InodeHash(entry.facts.inode), slot);
+	// In runs whose cells are asked for before any is written: the inserts
+	// land all over the new cells, and a run waits for memory once, not
+	// once for each entry (a million entries are placed three times over
+	// while a first walk grows the table).
+	constexpr uint32 kRun = 32;
+	struct Placed {
+		uint32 slot;
+		uint64 nameHash;
+		uint64 inodeHash;
+	};
+	Placed run[kRun];
+	for (uint32 first = 0; first < fSlotLimit; first += kRun) {
+		const uint32 end = std::min(fSlotLimit, first + kRun);
+		uint32 count = 0;
+		for (uint32 slot = first; slot < end; slot++) {
+			const Entry& entry = Slot(slot);
+			if (entry.serial == 0)
+				continue;
+			Placed& placed = run[count++];
+			placed.slot = slot;
+			placed.nameHash = slot != kRoot ? NameHash(entry.parent, Leaf(slot)) : 0;
+			placed.inodeHash = InodeHash(entry.facts.inode);
+			if (slot != kRoot)
+				fByName.Prefetch(placed.nameHash);
+			fByInode.Prefetch(placed.inodeHash);
+		}
+		for (uint32 i = 0; i < count; i++) {
+			if (run[i].slot != kRoot)
+				fByName.Insert(run[i].nameHash, run[i].slot);
+			fByInode.Insert(run[i].inodeHash, run[i].slot);
+		}
 	}
 }
 
@@ -275,8 +299,8 @@ EntryTable::Insert(uint32 parent, std::string_view leaf, EntryRecord&& record)
 void
 EntryTable::PrepareInsert(uint32 parent, std::string_view leaf, uint64 inode) const
 {
-	__builtin_prefetch(&fByName.Cells()[fByName.Start(NameHash(parent, leaf))], 1);
-	__builtin_prefetch(&fByInode.Cells()[fByInode.Start(InodeHash(inode))], 1);
+	fByName.Prefetch(NameHash(parent, leaf));
+	fByInode.Prefetch(InodeHash(inode));
 }
 
 

@@ -99,6 +99,8 @@ private:
 		// Where a probe for hash starts, and the cell after i.
 		size_t Start(uint64 hash) const;
 		size_t Next(size_t i) const { return i + 1 == fCells.size() ? 0 : i + 1; }
+		// Asks the processor for the cell a probe for hash starts at.
+		void Prefetch(uint64 hash) const { __builtin_prefetch(&fCells[Start(hash)], 1); }
 		size_t Load() const { return fUsed; }
 		template<typename Equal>
 		uint32 Find(uint64 hash, Equal equal) const;
