@@ -103,12 +103,30 @@ Seconds(const struct timeval& time)
 }
 
 
+namespace {
+
+double
+CpuSeconds(int who)
+{
+	struct rusage usage;
+	getrusage(who, &usage);
+	return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+}	// namespace
+
+
 double
 ProcessCpuSeconds()
 {
-	struct rusage usage;
-	getrusage(RUSAGE_SELF, &usage);
-	return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+	return CpuSeconds(RUSAGE_SELF);
+}
+
+
+double
+ThreadCpuSeconds()
+{
+	return CpuSeconds(RUSAGE_THREAD);
 }
 
 

@@ -26,8 +26,10 @@ std::string BenchFile(const std::string& root, int n);
 const std::string& Tree();
 
 double Seconds(const struct timeval& time);
-// User and system time of every thread of the process.
+// User and system time of every thread of the process, and of the calling
+// thread alone.
 double ProcessCpuSeconds();
+double ThreadCpuSeconds();
 // Runs a program to its end on the first `cores` processors this process
 // may use (0: all of them), its output discarded; false when it cannot run.
 bool RunProgram(const char* const* argv, int cores, double* wallSeconds, double* cpuSeconds);

@@ -23,7 +23,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -45,15 +44,6 @@ struct XattrArgs {
 	uint32_t size;
 	uint32_t flags;
 };
-
-
-double
-ThreadCpuSeconds()
-{
-	struct rusage usage;
-	getrusage(RUSAGE_THREAD, &usage);
-	return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-}
 
 
 // The host calls of one entry; how many it made is added to calls.
