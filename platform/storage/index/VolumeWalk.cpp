@@ -8,8 +8,8 @@
 #include <Errors.h>
 
 #include <algorithm>
-#include <string_view>
 #include <cstdio>
+#include <string_view>
 #include <thread>
 
 #include <dirent.h>
